@@ -1,0 +1,67 @@
+#pragma once
+// Templates: object trees written as JSON, read once into a dormant tree, and copied into scenes.
+//
+//     {"name": "Bullet", "tag": "Untagged", "layer": "PlayerBullet", "active": true,
+//      "position": [0, 0, 0], "rotation": [0, 90, 0], "scale": [1, 1, 1],
+//      "components": [{"type": "Bullet", "enabled": true, "speed": 12, "muzzle": "Muzzle"}],
+//      "children": [{"name": "Muzzle", "position": [0, 0, 0.5]}]}
+//
+// "rotation" is Euler degrees [x, y, z] or a quaternion [x, y, z, w]; "layer" a layer name or number;
+// component fields are those the component type declares. References to objects or components inside
+// the tree are paths from the template's root ("." is the root).
+#include <memory>
+#include <string>
+
+#include "engine/core/fields.h"
+#include "engine/core/scene_object.h"
+
+namespace engine {
+
+class Template {
+public:
+    // Reads an object template; nullptr (with the errors logged, naming source) when it is broken.
+    static std::unique_ptr<Template> FromJson(const Json& json, const std::string& source);
+    // A scene template, {"objects": [...]}: its objects become the children of a dormant root.
+    static std::unique_ptr<Template> FromSceneJson(const Json& json, const std::string& source);
+    // Keeps a dormant tree (for example a copy of a live object) as a template.
+    static std::unique_ptr<Template> FromObject(std::unique_ptr<SceneObject> root, std::string name);
+
+    SceneObject* root() const { return root_.get(); }
+    const std::string& name() const { return name_; }
+
+private:
+    std::unique_ptr<SceneObject> root_;
+    std::string name_;
+};
+
+// Copies an object tree (a dormant template tree or a live one, with the current field values; references
+// inside the tree point into the copy). The copy's created and enabled hooks have run when this returns.
+// Without a parent the copy is a root of the active scene.
+SceneObject* Instantiate(const SceneObject* original, Transform* parent = nullptr, bool worldPositionStays = false);
+SceneObject* Instantiate(const SceneObject* original, const Vector3& position, const Quaternion& rotation,
+                         Transform* parent = nullptr);
+inline SceneObject* Instantiate(const Template& original, Transform* parent = nullptr) {
+    return Instantiate(original.root(), parent, false);
+}
+inline SceneObject* Instantiate(const Template& original, const Vector3& position, const Quaternion& rotation,
+                                Transform* parent = nullptr) {
+    return Instantiate(original.root(), position, rotation, parent);
+}
+// Copies the component's object and returns the copy's matching component.
+template <class T>
+    requires std::is_base_of_v<Component, T>
+T* Instantiate(const T* original, Transform* parent = nullptr) {
+    if (!original) return nullptr;
+    SceneObject* owner = original->sceneObject();
+    size_t index = 0;
+    for (; index < owner->components().size(); ++index)
+        if (owner->components()[index].get() == original) break;
+    SceneObject* copy = Instantiate(owner, parent, false);
+    if (!copy || index >= copy->components().size()) return nullptr;
+    return static_cast<T*>(copy->components()[index].get());
+}
+
+// A dormant copy of a tree, owned by the caller (no hooks run).
+std::unique_ptr<SceneObject> CopyDormant(const SceneObject* original);
+
+}  // namespace engine
