@@ -70,6 +70,8 @@ void Engine::Reset() {
     startQueue_.clear();
     destroyQueue_.clear();
     delayedDestroys_.clear();
+    stageCallbacks_.clear();
+    sceneLoadedListeners_.clear();
     Compact();
     physicsAccumulator_ = 0;
     Time::Reset();

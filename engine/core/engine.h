@@ -31,7 +31,7 @@ public:
     static Engine& Get();
 
     // Ends every scene, object and routine and starts again with an empty active scene ("Untitled").
-    // Registered scenes stay registered.
+    // Registered scenes stay registered; stage callbacks and scene-load listeners are dropped.
     void Reset();
 
     void RunFrame(float frameSeconds);

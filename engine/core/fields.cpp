@@ -19,6 +19,11 @@ void LoadContext::Error(const std::string& message) {
     Debug::LogError(Where() + ": " + message);
 }
 
+void LoadContext::ErrorAt(const std::string& where, const std::string& message) {
+    ++errors_;
+    Debug::LogError(where + ": " + message);
+}
+
 void LoadContext::Warning(const std::string& message) { Debug::LogWarning(Where() + ": " + message); }
 
 void LoadContext::RunFixups(SceneObject* root) {

@@ -48,6 +48,8 @@ public:
     explicit LoadContext(std::string source) : source_(std::move(source)) {}
 
     void Error(const std::string& message);
+    // An error found later (while resolving references) for a place recorded earlier.
+    void ErrorAt(const std::string& where, const std::string& message);
     void Warning(const std::string& message);
     int errorCount() const { return errors_; }
 
@@ -345,7 +347,7 @@ struct FieldCodec<Ref<T>> {
         ctx.AddFixup([&out, path, where](SceneObject* root, LoadContext& fixCtx) {
             SceneObject* object = FindObjectByPath(root, path);
             if (!object) {
-                fixCtx.Error(where + ": no object at \"" + path + "\"");
+                fixCtx.ErrorAt(where, "no object at \"" + path + "\"");
                 return;
             }
             if constexpr (std::is_same_v<T, SceneObject>) {
@@ -355,7 +357,7 @@ struct FieldCodec<Ref<T>> {
                     return dynamic_cast<T*>(c) ? c : nullptr;
                 });
                 if (!c) {
-                    fixCtx.Error(where + ": no matching component on \"" + path + "\"");
+                    fixCtx.ErrorAt(where, "no matching component on \"" + path + "\"");
                     return;
                 }
                 out = dynamic_cast<T*>(c);

@@ -20,9 +20,10 @@ public:
         uint32_t generation = 1;
     };
 
+    // Never destroyed: objects freed during static destruction still deregister safely.
     static ObjectRegistry& Get() {
-        static ObjectRegistry registry;
-        return registry;
+        static ObjectRegistry* registry = new ObjectRegistry();
+        return *registry;
     }
 
     uint32_t Add(Object* object);

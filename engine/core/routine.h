@@ -160,9 +160,10 @@ inline WaitAwaiter operator co_await(RoutineHandle routine) { return WaitFor(rou
 
 class RoutineScheduler {
 public:
+    // Never destroyed, like the object registry, so objects freed at exit can still stop their routines.
     static RoutineScheduler& Get() {
-        static RoutineScheduler scheduler;
-        return scheduler;
+        static RoutineScheduler* scheduler = new RoutineScheduler();
+        return *scheduler;
     }
 
     RoutineHandle Start(Routine routine, Behaviour* owner, std::string name);

@@ -49,11 +49,12 @@ TEST_F(ObjectsTest, HooksOnCreationRunInOrderAcrossTheFirstFrames) {
     EXPECT_EQ(TakeLog(), (Log{"A:OnCreated", "A:OnEnabled", "B:OnCreated", "B:OnEnabled"}));
 
     Frames(1, 0.01f);  // too short for a physics step
-    EXPECT_EQ(TakeLog(), (Log{"A:OnStart", "B:OnStart", "A:OnUpdate", "B:OnUpdate", "A:OnLateUpdate", "B:OnLateUpdate"}));
+    EXPECT_EQ(TakeLog(), (Log{"A:OnStart", "B:OnStart", "A:OnUpdate", "B:OnUpdate", "A:OnLateUpdate",
+                              "B:OnLateUpdate"}));
 
     Frames(1, 0.02f);
-    EXPECT_EQ(TakeLog(), (Log{"A:OnPhysicsStep", "B:OnPhysicsStep", "A:OnUpdate", "B:OnUpdate", "A:OnLateUpdate",
-                              "B:OnLateUpdate"}));
+    EXPECT_EQ(TakeLog(), (Log{"A:OnPhysicsStep", "B:OnPhysicsStep", "A:OnUpdate", "B:OnUpdate",
+                              "A:OnLateUpdate", "B:OnLateUpdate"}));
 }
 
 TEST_F(ObjectsTest, InstantiateRunsCreatedAndEnabledHooksParentFirstBeforeReturning) {
@@ -91,7 +92,7 @@ TEST_F(ObjectsTest, DestroyRunsDisabledAndDestroyedAtTheEndOfTheFrameParentFirst
     Frames(1, 0.001f);
     Log log = TakeLog();
     // Destruction waits for the end of the frame: the victims still got this frame's hooks.
-    Log expected{"P:OnUpdate", "C:OnUpdate", "killed", "P:OnLateUpdate", "C:OnLateUpdate",
+    Log expected{"P:OnUpdate",   "C:OnUpdate",    "killed",       "P:OnLateUpdate", "C:OnLateUpdate",
                  "P:OnDisabled", "P:OnDestroyed", "C:OnDisabled", "C:OnDestroyed"};
     EXPECT_EQ(log, expected);
     EXPECT_EQ(SceneObject::Find("C"), nullptr);

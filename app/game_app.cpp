@@ -1,0 +1,79 @@
+#include "app/game_app.h"
+
+#include <chrono>
+#include <random>
+#include <system_error>
+#include <thread>
+
+#include "engine/core/application.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/preferences.h"
+#include "engine/math/random.h"
+#include "engine/window/window.h"
+
+namespace korvane {
+namespace {
+
+std::filesystem::path ExecutableFolder() {
+    std::error_code ec;
+    auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::current_path() : self.parent_path();
+}
+
+bool MakeFolder(const std::filesystem::path& folder) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) engine::Debug::LogError("Cannot create folder " + folder.string() + ": " + ec.message());
+    return !ec;
+}
+
+}  // namespace
+
+int RunGame(const LaunchOptions& options) {
+    using namespace engine;
+    if (!options.logFile.empty() && !Debug::SetLogFile(options.logFile)) {
+        Debug::LogError("Cannot open the log file " + options.logFile);
+        return 1;
+    }
+    if (!MakeFolder(options.dataDir) || !MakeFolder(options.cacheDir)) return 1;
+    Application::SetPaths(options.dataDir, options.cacheDir, ExecutableFolder() / "resources");
+    Application::SetTargetFrameRate(60);
+    Preferences::Open(options.dataDir / "preferences.json");
+    uint64_t seed = options.seed ? *options.seed : std::random_device{}();
+    Random::Game().Seed(seed);
+    Debug::Log("Korvane " + Application::version() + " starting (seed " + std::to_string(seed) + ")");
+
+    std::unique_ptr<Window> window;
+    if (!options.headless) window = Window::Open("Korvane", 1280, 720);
+    Application::SetHeadless(!window);
+
+    Engine& engine = Engine::Get();
+    engine.RegisterScene("StartScene", [](Scene&) { SceneObject::Create("StartScene"); });
+    engine.LoadSceneAsync("StartScene");
+
+    using Clock = std::chrono::steady_clock;
+    const bool paced = options.frames < 0;  // a fixed frame count runs as fast as it can
+    auto last = Clock::now();
+    for (int frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
+        if (window && !window->PumpEvents()) break;
+        const float target = 1.0f / static_cast<float>(std::max(1, Application::targetFrameRate()));
+        float seconds = target;
+        if (paced) {
+            auto next = last + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<float>(target));
+            std::this_thread::sleep_until(next);
+            auto now = Clock::now();
+            seconds = std::chrono::duration<float>(now - last).count();
+            last = now;
+        }
+        engine.RunFrame(seconds);
+        if (window) window->Present();
+        if (Application::quitRequested()) break;
+    }
+    Preferences::Close();
+    engine.Reset();
+    Debug::Log("Korvane stopped");
+    return 0;
+}
+
+}  // namespace korvane

@@ -1,0 +1,94 @@
+#include "app/launch_options.h"
+
+#include <charconv>
+#include <cstdlib>
+
+namespace korvane {
+namespace {
+
+template <class T>
+bool ParseNumber(const std::string& text, T& out) {
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+std::filesystem::path XdgFolder(const char* variable, const char* fallback) {
+    const char* value = std::getenv(variable);
+    if (value && *value) return std::filesystem::path(value) / "korvane";
+    const char* home = std::getenv("HOME");
+    return std::filesystem::path(home && *home ? home : ".") / fallback / "korvane";
+}
+
+}  // namespace
+
+std::filesystem::path DefaultDataDir() { return XdgFolder("XDG_DATA_HOME", ".local/share"); }
+std::filesystem::path DefaultCacheDir() { return XdgFolder("XDG_CACHE_HOME", ".cache"); }
+
+std::string LaunchUsage() {
+    return "usage: korvane [--headless] [--frames N] [--data-dir DIR] [--seed N] [--log FILE]\n"
+           "  --headless       run without a window\n"
+           "  --frames N       quit after N frames\n"
+           "  --data-dir DIR   keep preferences, caches and saves in DIR (default: the XDG data and cache folders)\n"
+           "  --seed N         seed the game's random source\n"
+           "  --log FILE       also write the log to FILE\n";
+}
+
+std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& args, std::string& error,
+                                                bool& showHelp) {
+    LaunchOptions options;
+    showHelp = false;
+    bool dataDirGiven = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) {
+                error = arg + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string text;
+        if (arg == "--help" || arg == "-h") {
+            showHelp = true;
+        } else if (arg == "--headless") {
+            options.headless = true;
+        } else if (arg == "--frames") {
+            if (!value(text)) return std::nullopt;
+            if (!ParseNumber(text, options.frames) || options.frames < 0) {
+                error = "--frames needs a whole number of frames, not '" + text + "'";
+                return std::nullopt;
+            }
+        } else if (arg == "--data-dir") {
+            if (!value(text)) return std::nullopt;
+            if (text.empty()) {
+                error = "--data-dir needs a folder";
+                return std::nullopt;
+            }
+            options.dataDir = text;
+            dataDirGiven = true;
+        } else if (arg == "--seed") {
+            if (!value(text)) return std::nullopt;
+            uint64_t seed;
+            if (!ParseNumber(text, seed)) {
+                error = "--seed needs a whole number, not '" + text + "'";
+                return std::nullopt;
+            }
+            options.seed = seed;
+        } else if (arg == "--log") {
+            if (!value(options.logFile)) return std::nullopt;
+        } else {
+            error = "unknown option '" + arg + "'";
+            return std::nullopt;
+        }
+    }
+    if (dataDirGiven) {
+        options.cacheDir = options.dataDir / "cache";
+    } else {
+        options.dataDir = DefaultDataDir();
+        options.cacheDir = DefaultCacheDir();
+    }
+    return options;
+}
+
+}  // namespace korvane

@@ -1,0 +1,29 @@
+#pragma once
+// The game executable's command line.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace korvane {
+
+struct LaunchOptions {
+    bool headless = false;
+    int frames = -1;  // run until quit when negative
+    std::filesystem::path dataDir;   // preferences and saves
+    std::filesystem::path cacheDir;  // downloads and the bundle cache
+    std::optional<uint64_t> seed;
+    std::string logFile;
+};
+
+// nullopt with a message in error for bad arguments; showHelp is set for --help.
+std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& args, std::string& error,
+                                                bool& showHelp);
+std::string LaunchUsage();
+
+// The user's XDG data and cache folders for the game.
+std::filesystem::path DefaultDataDir();
+std::filesystem::path DefaultCacheDir();
+
+}  // namespace korvane

@@ -1,0 +1,106 @@
+// Engine core costs: copying a template, one frame's hook dispatch, resuming many routines.
+#include <benchmark/benchmark.h>
+
+#include "engine/core/engine.h"
+#include "engine/core/template.h"
+#include "engine/core/time.h"
+
+namespace {
+
+using namespace engine;
+
+class Spinner : public Behaviour {
+    KORVANE_COMPONENT(Spinner, Behaviour)
+
+public:
+    float speed = 1;
+    float angle = 0;
+    Ref<SceneObject> target;
+    void OnUpdate() override { angle += speed; }
+    void OnLateUpdate() override { angle -= 0.5f * speed; }
+    static void DeclareFields(FieldTable<Spinner>& f) { f.Add("speed", &Spinner::speed).Add("target", &Spinner::target); }
+};
+
+class Counter : public Behaviour {
+    KORVANE_COMPONENT(Counter, Behaviour)
+
+public:
+    int count = 0;
+    void OnUpdate() override { ++count; }
+    static void DeclareFields(FieldTable<Counter>& f) { f.Add("count", &Counter::count); }
+};
+
+// A root with 19 descendants, each with two behaviours and a reference back to the root.
+Json TwentyObjectTemplate() {
+    auto node = [](const std::string& name) {
+        return Json{{"name", name},
+                    {"position", {1, 2, 3}},
+                    {"components", Json::array({Json{{"type", "Spinner"}, {"speed", 2.5}, {"target", "."}},
+                                                Json{{"type", "Counter"}, {"count", 3}}})}};
+    };
+    Json root = node("Root");
+    root["children"] = Json::array();
+    for (int i = 0; i < 4; ++i) {
+        Json limb = node("Limb" + std::to_string(i));
+        limb["children"] = Json::array();
+        for (int j = 0; j < 4; ++j) limb["children"].push_back(node("Part" + std::to_string(i) + std::to_string(j)));
+        root["children"].push_back(limb);
+    }
+    // 1 + 4 + 16 = 21; drop one leaf to make it 20.
+    root["children"][3]["children"].erase(3);
+    return root;
+}
+
+void BM_InstantiateTwentyObjectTemplate(benchmark::State& state) {
+    Engine::Get().Reset();
+    auto t = Template::FromJson(TwentyObjectTemplate(), "bench");
+    std::vector<SceneObject*> made;
+    for (auto _ : state) {
+        made.push_back(Instantiate(*t));
+        if (made.size() == 256) {
+            state.PauseTiming();
+            for (SceneObject* o : made) DestroyImmediate(o);
+            made.clear();
+            state.ResumeTiming();
+        }
+    }
+    Engine::Get().Reset();
+}
+BENCHMARK(BM_InstantiateTwentyObjectTemplate)->Unit(benchmark::kMicrosecond);
+
+// The per-frame hook dispatch of 2,000 objects with two behaviours each.
+void BM_FrameOf2000ObjectsWithTwoBehaviours(benchmark::State& state) {
+    Engine::Get().Reset();
+    for (int i = 0; i < 2000; ++i) {
+        SceneObject* o = SceneObject::Create("O");
+        o->AddComponent<Spinner>();
+        o->AddComponent<Counter>();
+    }
+    Engine::Get().RunFrame(1.0f / 60.0f);  // the first frame runs the start hooks
+    Time::SetTimeScale(0);  // no physics steps: this measures the per-frame and late dispatch
+    for (auto _ : state) Engine::Get().RunFrame(1.0f / 60.0f);
+    Engine::Get().Reset();
+}
+BENCHMARK(BM_FrameOf2000ObjectsWithTwoBehaviours)->Unit(benchmark::kMillisecond);
+
+Routine WaitFrames(int* resumes) {
+    while (true) {
+        co_await WaitForFrame();
+        ++*resumes;
+    }
+}
+
+// 10,000 routines each waiting one frame, all resumed in one frame.
+void BM_Resume10000FrameWaits(benchmark::State& state) {
+    Engine::Get().Reset();
+    SceneObject* o = SceneObject::Create("Host");
+    auto* host = o->AddComponent<Counter>();
+    int resumes = 0;
+    for (int i = 0; i < 10000; ++i) host->StartRoutine(WaitFrames(&resumes));
+    for (auto _ : state) Engine::Get().RunFrame(0);
+    state.counters["resumes_per_iteration"] = static_cast<double>(resumes) / static_cast<double>(state.iterations());
+    Engine::Get().Reset();
+}
+BENCHMARK(BM_Resume10000FrameWaits)->Unit(benchmark::kMillisecond);
+
+}  // namespace
