@@ -24,6 +24,14 @@ void CallHook(Behaviour* b, const char* hook, F&& call) {
     }
 }
 
+// Handles to an object's behaviours, taken before running hooks that may change its components.
+std::vector<Ref<Behaviour>> BehavioursOf(const SceneObject* object) {
+    std::vector<Ref<Behaviour>> list;
+    for (const auto& c : object->components())
+        if (auto* b = dynamic_cast<Behaviour*>(c.get())) list.emplace_back(b);
+    return list;
+}
+
 template <class Fn>
 void ForEachInTree(SceneObject* object, Fn&& fn) {
     fn(object);
@@ -160,46 +168,27 @@ void Engine::RunStarts() {
     }
 }
 
-void Engine::DispatchPhysicsStep() {
+// Every started, enabled and active behaviour in creation order; behaviours added meanwhile wait for the
+// next pass (they have not started yet).
+template <class Hook>
+void Engine::Dispatch(const char* name, bool startedOnly, Hook&& hook) {
     const size_t count = behaviours_.size();
     for (size_t i = 0; i < count; ++i) {
         Behaviour* b = behaviours_[i];
-        if (b && b->started_ && b->enabledCalled_) CallHook(b, "OnPhysicsStep", [b] { b->OnPhysicsStep(); });
+        if (b && b->enabledCalled_ && (b->started_ || !startedOnly)) CallHook(b, name, [&] { hook(b); });
     }
 }
 
-void Engine::DispatchUpdate() {
-    const size_t count = behaviours_.size();
-    for (size_t i = 0; i < count; ++i) {
-        Behaviour* b = behaviours_[i];
-        if (b && b->started_ && b->enabledCalled_) CallHook(b, "OnUpdate", [b] { b->OnUpdate(); });
-    }
-}
-
-void Engine::DispatchLateUpdate() {
-    const size_t count = behaviours_.size();
-    for (size_t i = 0; i < count; ++i) {
-        Behaviour* b = behaviours_[i];
-        if (b && b->started_ && b->enabledCalled_) CallHook(b, "OnLateUpdate", [b] { b->OnLateUpdate(); });
-    }
-}
+void Engine::DispatchPhysicsStep() { Dispatch("OnPhysicsStep", true, [](Behaviour* b) { b->OnPhysicsStep(); }); }
+void Engine::DispatchUpdate() { Dispatch("OnUpdate", true, [](Behaviour* b) { b->OnUpdate(); }); }
+void Engine::DispatchLateUpdate() { Dispatch("OnLateUpdate", true, [](Behaviour* b) { b->OnLateUpdate(); }); }
 
 void Engine::SendApplicationFocus(bool hasFocus) {
-    const size_t count = behaviours_.size();
-    for (size_t i = 0; i < count; ++i) {
-        Behaviour* b = behaviours_[i];
-        if (b && b->enabledCalled_)
-            CallHook(b, "OnApplicationFocus", [b, hasFocus] { b->OnApplicationFocus(hasFocus); });
-    }
+    Dispatch("OnApplicationFocus", false, [hasFocus](Behaviour* b) { b->OnApplicationFocus(hasFocus); });
 }
 
 void Engine::SendApplicationPause(bool paused) {
-    const size_t count = behaviours_.size();
-    for (size_t i = 0; i < count; ++i) {
-        Behaviour* b = behaviours_[i];
-        if (b && b->enabledCalled_)
-            CallHook(b, "OnApplicationPause", [b, paused] { b->OnApplicationPause(paused); });
-    }
+    Dispatch("OnApplicationPause", false, [paused](Behaviour* b) { b->OnApplicationPause(paused); });
 }
 
 // ---- activation ----------------------------------------------------------------------------------------
@@ -256,10 +245,7 @@ void Engine::RefreshActive(SceneObject* object) {
 void Engine::Activate(SceneObject* object) {
     Ref<SceneObject> self(object);
     object->activeInHierarchy_ = true;
-    std::vector<Ref<Behaviour>> behaviours;
-    for (const auto& c : object->components_)
-        if (auto* b = dynamic_cast<Behaviour*>(c.get())) behaviours.emplace_back(b);
-    for (const Ref<Behaviour>& ref : behaviours) {
+    for (const Ref<Behaviour>& ref : BehavioursOf(object)) {
         if (!self || !object->activeInHierarchy_) return;
         if (Behaviour* b = ref.get(); b && b->sceneObject() == object) WakeBehaviour(b);
     }
@@ -273,10 +259,7 @@ void Engine::Activate(SceneObject* object) {
 void Engine::Deactivate(SceneObject* object) {
     Ref<SceneObject> self(object);
     object->activeInHierarchy_ = false;
-    std::vector<Ref<Behaviour>> behaviours;
-    for (const auto& c : object->components_)
-        if (auto* b = dynamic_cast<Behaviour*>(c.get())) behaviours.emplace_back(b);
-    for (const Ref<Behaviour>& ref : behaviours) {
+    for (const Ref<Behaviour>& ref : BehavioursOf(object)) {
         if (!self || object->activeInHierarchy_) return;
         if (Behaviour* b = ref.get()) {
             b->StopAllRoutines();

@@ -85,6 +85,8 @@ private:
     void WakeBehaviour(Behaviour* b);
     void DisableBehaviour(Behaviour* b);
     void RunStarts();
+    template <class Hook>
+    void Dispatch(const char* name, bool startedOnly, Hook&& hook);
     void DispatchPhysicsStep();
     void DispatchUpdate();
     void DispatchLateUpdate();
