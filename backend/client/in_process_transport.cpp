@@ -1,0 +1,11 @@
+#include "backend/client/in_process_transport.h"
+
+namespace backend {
+
+TransportResponse InProcessTransport::Send(std::string_view operation, const std::string& sessionTicket,
+                                           const nlohmann::json& request) {
+    ServiceResponse response = service_->Handle(operation, sessionTicket, request);
+    return TransportResponse{true, response.status, std::move(response.body), {}};
+}
+
+}  // namespace backend

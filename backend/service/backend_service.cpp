@@ -1,0 +1,414 @@
+#include "backend/service/backend_service.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+#include "backend/protocol/operations.h"
+#include "backend/protocol/time_text.h"
+#include "backend/service/account_store.h"
+#include "backend/service/crypto.h"
+#include "backend/service/service_error.h"
+#include "backend/service/validation.h"
+#include "engine/core/log.h"
+
+namespace backend {
+
+using nlohmann::json;
+using namespace std::chrono;
+
+struct BackendService::RequestScope {
+    Connection& db;
+    system_clock::time_point now;
+    std::optional<AccountStore> account;  // set for requests that run for a signed-in player
+
+    AccountStore& Account() { return *account; }
+};
+
+namespace {
+
+constexpr int64_t kMaxLeaderboardRows = 100;
+constexpr size_t kMaxStatisticsPerRequest = 25;
+
+// The game's reads send its own account id; any other id is refused.
+void RequireOwnPlayer(const json& request, const std::string& playerId) {
+    const auto named = OptionalString(request, "PlayerId");
+    if (named && *named != playerId) {
+        throw ServiceError(ErrorCode::NotAuthorized, "a player may read and write only its own account");
+    }
+}
+
+std::string Region(const json& request) {
+    auto region = OptionalString(request, "Region").value_or("");
+    if (!region.empty()) ValidateName("Region", region);
+    return region;
+}
+
+int64_t RowCount(const json& request, int64_t fallback) {
+    const int64_t count = OptionalInt(request, "MaxResultsCount").value_or(fallback);
+    if (count < 1 || count > kMaxLeaderboardRows) {
+        throw ServiceError(ErrorCode::InvalidRequest, "\"MaxResultsCount\" must be 1 to 100");
+    }
+    return count;
+}
+
+}  // namespace
+
+int HttpStatusFor(std::string_view code) {
+    if (code == ErrorCode::InvalidSession || code == ErrorCode::InvalidAuthCode) return 401;
+    if (code == ErrorCode::NotAuthorized || code == ErrorCode::SignInDisabled) return 403;
+    if (code == ErrorCode::AccountNotFound || code == ErrorCode::UnknownOperation) return 404;
+    if (code == ErrorCode::RequestTooLarge) return 413;
+    if (code == ErrorCode::InternalError) return 500;
+    return 400;
+}
+
+ServiceResponse BackendService::Refusal(std::string_view code, const std::string& message) {
+    return ServiceResponse{HttpStatusFor(code), json{{"error", code}, {"errorMessage", message}}};
+}
+
+BackendService::BackendService(ServiceOptions options) : options_(std::move(options)) {
+    if (!options_.clock) options_.clock = std::make_shared<SystemClock>();
+    if (!options_.platformAuth) {
+        options_.platformAuth =
+            std::make_shared<LocalPlatformAuthVerifier>(std::string(kDefaultPlatformSecret));
+    }
+    content_ = LoadBackendContent(options_.contentFolder);
+    database_ = std::make_unique<Database>(options_.databasePath);
+    // The content folder is the source of the game-wide values it holds; keys it lacks keep their stored
+    // values.
+    database_->Write([&](Connection& db) {
+        for (const auto& [key, value] : content_.GameData) WriteGameData(db, key, value);
+    });
+}
+
+const BackendService::OperationEntry* BackendService::FindOperation(std::string_view name) {
+    static const std::array<OperationEntry, 20> kOperations = {{
+        {Operation::SignInWithPlatform, &BackendService::SignInWithPlatform, false, true},
+        {Operation::SignInWithDeviceId, &BackendService::SignInWithDeviceId, false, true},
+        {Operation::SignInWithCustomId, &BackendService::SignInWithCustomId, false, true},
+        {Operation::ReadCombined, &BackendService::ReadCombined, true, false},
+        {Operation::ReadGameData, &BackendService::ReadGameData, true, false},
+        {Operation::WritePlayerData, &BackendService::WritePlayerData, true, true},
+        {Operation::ReadReadOnlyData, &BackendService::ReadReadOnlyData, true, false},
+        {Operation::ReadInventory, &BackendService::ReadInventory, true, false},
+        {Operation::ReadServerTime, &BackendService::ReadServerTime, true, false},
+        {Operation::WritePlayerEvent, &BackendService::WritePlayerEvent, true, true},
+        {Operation::WriteDisplayName, &BackendService::WriteDisplayName, true, true},
+        {Operation::WriteProfileLanguage, &BackendService::WriteProfileLanguage, true, true},
+        {Operation::RegisterPush, &BackendService::RegisterPush, true, true},
+        {Operation::ReadCatalogue, &BackendService::ReadCatalogue, true, false},
+        {Operation::ReadStoreItems, &BackendService::ReadStoreItems, true, false},
+        {Operation::PurchaseWithCurrency, &BackendService::PurchaseWithCurrency, true, true},
+        {Operation::CallServerFunction, &BackendService::CallServerFunction, true, true},
+        {Operation::UpdateStatistics, &BackendService::UpdateStatistics, true, true},
+        {Operation::ReadLeaderboard, &BackendService::ReadLeaderboard, true, false},
+        {Operation::ReadLeaderboardAroundPlayer, &BackendService::ReadLeaderboardAroundPlayer, true, false},
+    }};
+    for (const auto& entry : kOperations) {
+        if (entry.name == name) return &entry;
+    }
+    return nullptr;
+}
+
+ServiceResponse BackendService::Handle(std::string_view operation, std::string_view sessionTicket,
+                                       const json& request) {
+    const OperationEntry* entry = FindOperation(operation);
+    if (!entry) {
+        engine::Debug::LogWarning("Backend: unknown operation \"" + std::string(operation) + "\"");
+        return Refusal(ErrorCode::UnknownOperation, "no operation \"" + std::string(operation) + "\"");
+    }
+    if (!request.is_object()) {
+        engine::Debug::LogWarning("Backend refused " + std::string(operation) +
+                                  ": the request is not an object");
+        return Refusal(ErrorCode::InvalidRequest, "the request must be a JSON object");
+    }
+    const auto now = options_.clock->Now();
+    try {
+        json data;
+        auto run = [&](Connection& db) {
+            RequestScope scope{db, now, std::nullopt};
+            if (entry->needsSession) {
+                scope.account.emplace(db, content_, CheckSession(db, sessionTicket, now), now);
+            }
+            data = (this->*entry->handler)(scope, request);
+        };
+        if (entry->writes) {
+            database_->Write(run);
+        } else {
+            database_->Read(run);
+        }
+        return ServiceResponse{200, json{{"data", std::move(data)}}};
+    } catch (const ServiceError& e) {
+        engine::Debug::LogWarning("Backend refused " + std::string(operation) + ": " + e.Code() + ": " +
+                                  e.what());
+        return Refusal(e.Code(), e.what());
+    } catch (const std::exception& e) {
+        engine::Debug::LogError("Backend failed " + std::string(operation) + ": " + e.what());
+        return Refusal(ErrorCode::InternalError, "the backend could not complete the request");
+    }
+}
+
+std::string BackendService::CheckSession(Connection& db, std::string_view ticket,
+                                         system_clock::time_point now) {
+    if (ticket.empty())
+        throw ServiceError(ErrorCode::InvalidSession, "the request carries no session; sign in first");
+    if (ticket.size() > 128) throw ServiceError(ErrorCode::InvalidSession, "the session ticket is not valid");
+    auto row = db.Query("SELECT account_id, expires_at_ms FROM sessions WHERE ticket_hash = ?1",
+                        ToHex(Sha256(ticket)));
+    if (!row.Step()) throw ServiceError(ErrorCode::InvalidSession, "the session ticket is not valid");
+    if (row.Int(1) <= duration_cast<milliseconds>(now.time_since_epoch()).count()) {
+        throw ServiceError(ErrorCode::InvalidSession, "the session has expired; sign in again");
+    }
+    return row.Text(0);
+}
+
+json BackendService::SignIn(RequestScope& scope, std::string_view kind, const std::string& externalId,
+                            bool create) {
+    Connection& db = scope.db;
+    SignInResult result;
+    auto link = db.Query("SELECT account_id FROM sign_in_links WHERE kind = ?1 AND external_id = ?2", kind,
+                         externalId);
+    if (link.Step()) {
+        result.PlayerId = link.Text(0);
+    } else if (!create) {
+        throw ServiceError(ErrorCode::AccountNotFound,
+                           "no account is linked to this " + std::string(kind) + " id");
+    } else {
+        result.PlayerId = AccountStore::CreateAccount(db, content_, scope.now);
+        db.Run("INSERT INTO sign_in_links (kind, external_id, account_id) VALUES (?1, ?2, ?3)", kind,
+               externalId, result.PlayerId);
+        result.NewlyCreated = true;
+    }
+    const int64_t nowMs = duration_cast<milliseconds>(scope.now.time_since_epoch()).count();
+    // Only a hash of the ticket is stored, so the database alone cannot be used to act as a player.
+    result.SessionTicket = RandomHex(32);
+    db.Run("DELETE FROM sessions WHERE expires_at_ms <= ?1", nowMs);
+    db.Run("INSERT INTO sessions (ticket_hash, account_id, expires_at_ms) VALUES (?1, ?2, ?3)",
+           ToHex(Sha256(result.SessionTicket)), result.PlayerId,
+           nowMs + content_.SessionLifetimeSeconds * 1000);
+    return result;
+}
+
+json BackendService::SignInWithPlatform(RequestScope& scope, const json& request) {
+    const auto platformId = options_.platformAuth->Verify(RequireString(request, "AuthCode"));
+    if (!platformId)
+        throw ServiceError(ErrorCode::InvalidAuthCode, "the platform authorisation code is not valid");
+    return SignIn(scope, "platform", *platformId, OptionalBool(request, "CreateAccount", false));
+}
+
+json BackendService::SignInWithDeviceId(RequestScope& scope, const json& request) {
+    const std::string& deviceId = RequireString(request, "DeviceId");
+    ValidateName("DeviceId", deviceId, kMaxIdBytes);
+    return SignIn(scope, "device", deviceId, OptionalBool(request, "CreateAccount", false));
+}
+
+json BackendService::SignInWithCustomId(RequestScope& scope, const json& request) {
+    if (!options_.allowCustomIdSignIn) {
+        throw ServiceError(ErrorCode::SignInDisabled,
+                           "sign-in with a custom id is turned off on this backend");
+    }
+    const std::string& customId = RequireString(request, "CustomId");
+    ValidateName("CustomId", customId, kMaxIdBytes);
+    return SignIn(scope, "custom", customId, OptionalBool(request, "CreateAccount", false));
+}
+
+json BackendService::ReadCombined(RequestScope& scope, const json& request) {
+    AccountStore& account = scope.Account();
+    RequireOwnPlayer(request, account.PlayerId());
+    CombinedInfo info;
+    info.PlayerId = account.PlayerId();
+    if (OptionalBool(request, "GetProfile", false)) {
+        info.DisplayName = account.DisplayName();
+        info.Language = account.Language();
+    }
+    if (OptionalBool(request, "GetPlayerData", false)) info.PlayerData = account.ReadData(DataScope::Player);
+    if (OptionalBool(request, "GetInventory", false)) info.Inventory = account.Inventory();
+    if (OptionalBool(request, "GetCurrencies", false)) {
+        info.Currencies = account.Balances();
+        info.RechargeTimes = account.RechargeTimes();
+    }
+    return info;
+}
+
+json BackendService::ReadGameData(RequestScope& scope, const json& request) {
+    const auto keys = OptionalStringList(request, "Keys");
+    return json{{"Data", backend::ReadGameData(scope.db, keys ? &*keys : nullptr)}};
+}
+
+json BackendService::WritePlayerData(RequestScope& scope, const json& request) {
+    scope.Account().WriteData(DataScope::Player, RequireStringMap(request, "Data"));
+    return json::object();
+}
+
+json BackendService::ReadReadOnlyData(RequestScope& scope, const json& request) {
+    AccountStore& account = scope.Account();
+    RequireOwnPlayer(request, account.PlayerId());
+    const auto keys = OptionalStringList(request, "Keys");
+    return json{{"Data", account.ReadData(DataScope::ReadOnly, keys ? &*keys : nullptr)}};
+}
+
+json BackendService::ReadInventory(RequestScope& scope, const json&) {
+    AccountStore& account = scope.Account();
+    return InventoryResult{account.Inventory(), account.Balances(), account.RechargeTimes()};
+}
+
+json BackendService::ReadServerTime(RequestScope& scope, const json&) {
+    return json{{"Time", FormatUtcTime(scope.now)}};
+}
+
+json BackendService::WritePlayerEvent(RequestScope& scope, const json& request) {
+    const std::string& name = RequireString(request, "EventName");
+    scope.Account().WriteEvent(name, RequireObject(request, "Body"));
+    return json::object();
+}
+
+json BackendService::WriteDisplayName(RequestScope& scope, const json& request) {
+    const std::string& name = RequireString(request, "DisplayName");
+    scope.Account().SetDisplayName(name);
+    return json{{"DisplayName", name}};
+}
+
+json BackendService::WriteProfileLanguage(RequestScope& scope, const json& request) {
+    scope.Account().SetLanguage(RequireString(request, "Language"));
+    return json::object();
+}
+
+json BackendService::RegisterPush(RequestScope& scope, const json& request) {
+    const std::string& token = RequireString(request, "DeviceToken");
+    std::optional<std::string> confirmation;
+    if (OptionalBool(request, "SendConfirmation", false)) {
+        confirmation = OptionalString(request, "ConfirmationMessage").value_or("");
+    }
+    scope.Account().RegisterPush(token, confirmation);
+    return json::object();
+}
+
+json BackendService::ReadCatalogue(RequestScope&, const json& request) {
+    const std::string version =
+        OptionalString(request, "CatalogVersion").value_or(content_.DefaultCatalogVersion);
+    const Catalog* catalog = content_.FindCatalog(version);
+    if (!catalog) throw ServiceError(ErrorCode::UnknownCatalog, "no catalogue \"" + version + "\"");
+    return json{{"CatalogVersion", catalog->CatalogVersion}, {"Catalog", catalog->Items}};
+}
+
+json BackendService::ReadStoreItems(RequestScope&, const json& request) {
+    const std::string& storeId = RequireString(request, "StoreId");
+    const Store* store = content_.FindStore(storeId);
+    if (!store) throw ServiceError(ErrorCode::UnknownStore, "no store \"" + storeId + "\"");
+    return json{
+        {"StoreId", store->StoreId}, {"CatalogVersion", store->CatalogVersion}, {"Store", store->Items}};
+}
+
+json BackendService::PurchaseWithCurrency(RequestScope& scope, const json& request) {
+    const std::string& storeId = RequireString(request, "StoreId");
+    const std::string& itemId = RequireString(request, "ItemId");
+    const std::string& code = RequireString(request, "VirtualCurrency");
+    const int64_t price = RequireInt(request, "Price");
+    ValidateCurrencyCode(code);
+    if (price < 0) throw ServiceError(ErrorCode::InvalidAmount, "the price must not be negative");
+    const Store* store = content_.FindStore(storeId);
+    if (!store) throw ServiceError(ErrorCode::UnknownStore, "no store \"" + storeId + "\"");
+    const StoreItem* storeItem = store->Find(itemId);
+    if (!storeItem)
+        throw ServiceError(ErrorCode::UnknownItem, "store \"" + storeId + "\" sells no \"" + itemId + "\"");
+    const auto listed = storeItem->VirtualCurrencyPrices.find(code);
+    if (listed == storeItem->VirtualCurrencyPrices.end()) {
+        throw ServiceError(ErrorCode::PriceMismatch, "\"" + itemId + "\" is not sold for " + code);
+    }
+    // The client states the price it showed; a stale price is refused rather than charged.
+    if (listed->second != price) {
+        throw ServiceError(ErrorCode::PriceMismatch, "\"" + itemId + "\" costs " +
+                                                         std::to_string(listed->second) + " " + code +
+                                                         ", not " + std::to_string(price));
+    }
+    const CatalogItem* item = content_.FindCatalog(store->CatalogVersion)->Find(itemId);
+    AccountStore& account = scope.Account();
+    account.SubtractCurrency(code, price);
+    PurchaseResult result;
+    if (!item->BundledCurrencies.empty()) {
+        for (const auto& [bundled, amount] : item->BundledCurrencies) account.AddCurrency(bundled, amount);
+    } else {
+        result.Items.push_back(account.CreateItem(*item, "", {}));
+    }
+    return result;
+}
+
+json BackendService::CallServerFunction(RequestScope& scope, const json& request) {
+    const std::string& name = RequireString(request, "FunctionName");
+    ValidateName("FunctionName", name);
+    const auto argumentEntry = request.find("FunctionArgument");
+    const json argument = argumentEntry == request.end() ? json() : *argumentEntry;
+    const bool recordEvent = OptionalBool(request, "RecordEvent", false);
+
+    json answer{{"FunctionName", name}};
+    const ServerFunction function = functions_.Find(name);
+    if (!function) {
+        engine::Debug::LogWarning("Backend: no server function \"" + name + "\"");
+        answer["Error"] = FunctionError{std::string(FunctionErrorCode::UnknownFunction),
+                                        "no server function \"" + name + "\""};
+        return answer;
+    }
+
+    // The function's writes sit in a savepoint so that a failure takes back exactly what the function did.
+    std::optional<FunctionError> error;
+    scope.db.Execute("SAVEPOINT server_function");
+    try {
+        ServerFunctionContext context(scope.db, content_, scope.Account(), argument, scope.now);
+        json result = function(context);
+        if (!result.is_null()) answer["FunctionResult"] = std::move(result);
+    } catch (const FunctionFailure& e) {
+        error = FunctionError{e.Code(), e.what()};
+    } catch (const ServiceError& e) {
+        error = FunctionError{e.Code(), e.what()};
+    } catch (const StorageError&) {
+        throw;
+    } catch (const std::exception& e) {
+        error = FunctionError{std::string(FunctionErrorCode::FunctionFailed), e.what()};
+    }
+    if (error) {
+        scope.db.Execute("ROLLBACK TO server_function");
+        engine::Debug::LogWarning("Server function " + name + " failed: " + error->Error + ": " +
+                                  error->Message);
+        answer.erase("FunctionResult");
+        answer["Error"] = *error;
+    }
+    scope.db.Execute("RELEASE server_function");
+    if (recordEvent && !error) scope.Account().WriteEvent(name, json{{"FunctionName", name}});
+    return answer;
+}
+
+json BackendService::UpdateStatistics(RequestScope& scope, const json& request) {
+    const auto entries = request.find("Statistics");
+    if (entries == request.end() || !entries->is_array() || entries->empty() ||
+        entries->size() > kMaxStatisticsPerRequest) {
+        throw ServiceError(ErrorCode::InvalidRequest, "\"Statistics\" must be a list of 1 to 25 statistics");
+    }
+    const std::string region = Region(request);
+    for (const auto& entry : *entries) {
+        if (!entry.is_object())
+            throw ServiceError(ErrorCode::InvalidRequest, "every statistic must be an object");
+        scope.Account().UpdateStatistic(RequireString(entry, "StatisticName"), RequireInt(entry, "Value"),
+                                        region);
+    }
+    return json::object();
+}
+
+json BackendService::ReadLeaderboard(RequestScope& scope, const json& request) {
+    const std::string& name = RequireString(request, "StatisticName");
+    ValidateName("StatisticName", name);
+    const int64_t start = OptionalInt(request, "StartPosition").value_or(0);
+    if (start < 0) throw ServiceError(ErrorCode::InvalidRequest, "\"StartPosition\" must not be negative");
+    return json{{"Leaderboard",
+                 backend::ReadLeaderboard(scope.db, name, Region(request), start, RowCount(request, 10))}};
+}
+
+json BackendService::ReadLeaderboardAroundPlayer(RequestScope& scope, const json& request) {
+    const std::string& name = RequireString(request, "StatisticName");
+    ValidateName("StatisticName", name);
+    return json{{"Leaderboard",
+                 backend::ReadLeaderboardAroundPlayer(scope.db, name, Region(request),
+                                                      scope.Account().PlayerId(), RowCount(request, 10))}};
+}
+
+}  // namespace backend

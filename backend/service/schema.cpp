@@ -1,0 +1,119 @@
+#include <string>
+
+#include "backend/service/database.h"
+
+namespace backend {
+namespace {
+
+// Version 1. A later version adds its changes as a step from the version before, so old files are upgraded.
+constexpr const char* kSchema = R"sql(
+CREATE TABLE schema_version (version INTEGER NOT NULL);
+CREATE TABLE accounts (
+    account_id TEXT PRIMARY KEY,
+    display_name TEXT,
+    language TEXT,
+    created_at_ms INTEGER NOT NULL
+) WITHOUT ROWID;
+CREATE TABLE sign_in_links (
+    kind TEXT NOT NULL,
+    external_id TEXT NOT NULL,
+    account_id TEXT NOT NULL REFERENCES accounts(account_id),
+    PRIMARY KEY (kind, external_id)
+) WITHOUT ROWID;
+CREATE TABLE sessions (
+    ticket_hash TEXT PRIMARY KEY,
+    account_id TEXT NOT NULL REFERENCES accounts(account_id),
+    expires_at_ms INTEGER NOT NULL
+) WITHOUT ROWID;
+CREATE INDEX sessions_by_expiry ON sessions(expires_at_ms);
+CREATE TABLE game_data (
+    key TEXT PRIMARY KEY,
+    value TEXT NOT NULL
+) WITHOUT ROWID;
+CREATE TABLE player_data (
+    account_id TEXT NOT NULL REFERENCES accounts(account_id),
+    key TEXT NOT NULL,
+    value TEXT NOT NULL,
+    PRIMARY KEY (account_id, key)
+) WITHOUT ROWID;
+CREATE TABLE read_only_data (
+    account_id TEXT NOT NULL REFERENCES accounts(account_id),
+    key TEXT NOT NULL,
+    value TEXT NOT NULL,
+    PRIMARY KEY (account_id, key)
+) WITHOUT ROWID;
+CREATE TABLE items (
+    instance_id TEXT NOT NULL UNIQUE,
+    account_id TEXT NOT NULL REFERENCES accounts(account_id),
+    item_id TEXT NOT NULL,
+    item_class TEXT NOT NULL,
+    annotation TEXT NOT NULL,
+    custom_data TEXT NOT NULL,
+    granted_at_ms INTEGER NOT NULL
+);
+CREATE INDEX items_by_account ON items(account_id);
+CREATE TABLE currencies (
+    account_id TEXT NOT NULL REFERENCES accounts(account_id),
+    code TEXT NOT NULL,
+    balance INTEGER NOT NULL,
+    recharge_since_s INTEGER NOT NULL,
+    PRIMARY KEY (account_id, code)
+) WITHOUT ROWID;
+CREATE TABLE statistics (
+    account_id TEXT NOT NULL REFERENCES accounts(account_id),
+    name TEXT NOT NULL,
+    value INTEGER NOT NULL,
+    region TEXT NOT NULL,
+    updated_at_ms INTEGER NOT NULL,
+    PRIMARY KEY (account_id, name)
+) WITHOUT ROWID;
+CREATE INDEX statistics_global ON statistics(name, value DESC, updated_at_ms, account_id);
+CREATE INDEX statistics_regional ON statistics(name, region, value DESC, updated_at_ms, account_id);
+CREATE TABLE push_registrations (
+    account_id TEXT PRIMARY KEY REFERENCES accounts(account_id),
+    device_token TEXT NOT NULL,
+    confirmation_message TEXT,
+    registered_at_ms INTEGER NOT NULL
+) WITHOUT ROWID;
+CREATE TABLE player_events (
+    event_id INTEGER PRIMARY KEY AUTOINCREMENT,
+    account_id TEXT NOT NULL REFERENCES accounts(account_id),
+    name TEXT NOT NULL,
+    body TEXT NOT NULL,
+    created_at_ms INTEGER NOT NULL
+);
+)sql";
+
+bool HasVersionTable(Connection& connection) {
+    auto query =
+        connection.Query("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'schema_version'");
+    return query.Step();
+}
+
+}  // namespace
+
+void PrepareSchema(Connection& connection) {
+    if (!HasVersionTable(connection)) {
+        auto anyTable = connection.Query("SELECT name FROM sqlite_master WHERE type = 'table' LIMIT 1");
+        if (anyTable.Step()) {
+            throw StorageError(
+                "the database holds tables but no schema_version table; it is not a Korvane "
+                "backend database");
+        }
+        connection.Execute(kSchema);
+        connection.Run("INSERT INTO schema_version (version) VALUES (?1)", Database::kSchemaVersion);
+        return;
+    }
+    auto query = connection.Query("SELECT version FROM schema_version");
+    if (!query.Step()) throw StorageError("the schema_version table is empty");
+    const int64_t version = query.Int(0);
+    if (version > Database::kSchemaVersion) {
+        throw StorageError("the database has schema version " + std::to_string(version) +
+                           ", newer than this program's version " + std::to_string(Database::kSchemaVersion) +
+                           "; refusing to open it");
+    }
+    if (version < 1)
+        throw StorageError("the database has an invalid schema version " + std::to_string(version));
+}
+
+}  // namespace backend

@@ -1,0 +1,118 @@
+#include "backend/service/server_functions.h"
+
+#include "backend/protocol/operations.h"
+#include "backend/service/service_error.h"
+
+namespace backend {
+
+ServerFunctionContext::ServerFunctionContext(Connection& db, const BackendContent& content,
+                                             AccountStore& account, const nlohmann::json& argument,
+                                             std::chrono::system_clock::time_point now)
+    : db_(db), content_(content), account_(account), argument_(argument), now_(now) {}
+
+std::optional<std::string> ServerFunctionContext::GetPlayerData(std::string_view key) {
+    return account_.ReadValue(DataScope::Player, key);
+}
+
+StringMap ServerFunctionContext::GetAllPlayerData() {
+    return account_.ReadData(DataScope::Player);
+}
+
+void ServerFunctionContext::SetPlayerData(const StringMap& data) {
+    account_.WriteData(DataScope::Player, data);
+}
+
+std::optional<std::string> ServerFunctionContext::GetReadOnlyData(std::string_view key) {
+    return account_.ReadValue(DataScope::ReadOnly, key);
+}
+
+StringMap ServerFunctionContext::GetAllReadOnlyData() {
+    return account_.ReadData(DataScope::ReadOnly);
+}
+
+void ServerFunctionContext::SetReadOnlyData(const StringMap& data) {
+    account_.WriteData(DataScope::ReadOnly, data);
+}
+
+std::optional<std::string> ServerFunctionContext::GetGameData(std::string_view key) {
+    const std::vector<std::string> keys{std::string(key)};
+    auto data = ReadGameData(db_, &keys);
+    if (data.empty()) return std::nullopt;
+    return std::move(data.begin()->second);
+}
+
+void ServerFunctionContext::SetGameData(std::string_view key, std::string_view value) {
+    WriteGameData(db_, key, value);
+}
+
+std::vector<ItemInstance> ServerFunctionContext::GetInventory() {
+    return account_.Inventory();
+}
+
+std::optional<ItemInstance> ServerFunctionContext::FindItem(std::string_view instanceId) {
+    return account_.FindItem(instanceId);
+}
+
+std::vector<ItemInstance> ServerFunctionContext::GrantItems(std::string_view catalogVersion,
+                                                            const std::vector<ItemGrant>& grants) {
+    const Catalog* catalog = content_.FindCatalog(catalogVersion);
+    if (!catalog) {
+        throw ServiceError(ErrorCode::UnknownCatalog, "no catalogue \"" + std::string(catalogVersion) + "\"");
+    }
+    std::vector<ItemInstance> granted;
+    for (const auto& grant : grants) granted.push_back(account_.GrantItem(*catalog, grant));
+    return granted;
+}
+
+void ServerFunctionContext::RevokeItem(std::string_view instanceId) {
+    account_.RevokeItem(instanceId);
+}
+
+void ServerFunctionContext::UpdateItemCustomData(std::string_view instanceId, const StringMap& data) {
+    account_.UpdateItemCustomData(instanceId, data);
+}
+
+int64_t ServerFunctionContext::GetBalance(std::string_view code) {
+    return account_.Balance(code);
+}
+
+int64_t ServerFunctionContext::AddCurrency(std::string_view code, int64_t amount) {
+    return account_.AddCurrency(code, amount);
+}
+
+int64_t ServerFunctionContext::SubtractCurrency(std::string_view code, int64_t amount) {
+    return account_.SubtractCurrency(code, amount);
+}
+
+void ServerFunctionContext::UpdateStatistic(std::string_view name, int64_t value, std::string_view region) {
+    account_.UpdateStatistic(name, value, region);
+}
+
+std::optional<int64_t> ServerFunctionContext::GetStatistic(std::string_view name) {
+    return account_.Statistic(name);
+}
+
+std::vector<LeaderboardEntry> ServerFunctionContext::GetLeaderboard(std::string_view name,
+                                                                    std::string_view region,
+                                                                    int64_t startPosition, int64_t maxCount) {
+    return ReadLeaderboard(db_, name, region, startPosition, maxCount);
+}
+
+std::vector<LeaderboardEntry> ServerFunctionContext::GetLeaderboardAroundPlayer(std::string_view name,
+                                                                                std::string_view region,
+                                                                                int64_t maxCount) {
+    return ReadLeaderboardAroundPlayer(db_, name, region, PlayerId(), maxCount);
+}
+
+void ServerFunctionRegistry::Register(const std::string& name, ServerFunction function) {
+    std::lock_guard lock(mutex_);
+    functions_[name] = std::move(function);
+}
+
+ServerFunction ServerFunctionRegistry::Find(std::string_view name) const {
+    std::lock_guard lock(mutex_);
+    const auto found = functions_.find(name);
+    return found == functions_.end() ? ServerFunction() : found->second;
+}
+
+}  // namespace backend

@@ -1,0 +1,20 @@
+#pragma once
+// A refused request: an error code from backend::ErrorCode and a message for the caller's log. Thrown inside
+// a request's transaction, it rolls the transaction back.
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace backend {
+
+class ServiceError : public std::runtime_error {
+public:
+    ServiceError(std::string_view code, const std::string& message)
+        : std::runtime_error(message), code_(code) {}
+    const std::string& Code() const { return code_; }
+
+private:
+    std::string code_;
+};
+
+}  // namespace backend

@@ -1,0 +1,233 @@
+// korvane-server as a program: run in a child process exactly as its main runs it, killed with SIGKILL while
+// requests are under way, and started again on the same database: every answered write is still there.
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <curl/curl.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "backend/client/http_transport.h"
+#include "backend/server/server_main.h"
+#include "backend/service/database.h"
+#include "backend_test_support.h"
+
+namespace backend::testing {
+namespace {
+
+using nlohmann::json;
+
+// korvane-server in a forked child; the parent reads its "listening on" line to learn the address.
+class ServerProcess {
+public:
+    explicit ServerProcess(std::vector<std::string> arguments) {
+        int out[2];
+        if (pipe(out) != 0) throw std::runtime_error("pipe failed");
+        std::fflush(nullptr);
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(out[0]);
+            dup2(out[1], STDOUT_FILENO);
+            arguments.insert(arguments.begin(), "korvane-server");
+            std::vector<char*> argv;
+            for (auto& argument : arguments) argv.push_back(argument.data());
+            argv.push_back(nullptr);
+            const int code = RunServerMain(static_cast<int>(arguments.size()), argv.data());
+            std::fflush(nullptr);
+            _exit(code);
+        }
+        close(out[1]);
+        output_ = out[0];
+        const std::string line = ReadLine();
+        const auto at = line.find("listening on ");
+        if (at != std::string::npos) url_ = line.substr(at + std::strlen("listening on "));
+    }
+    ~ServerProcess() {
+        if (pid_ > 0) Signal(SIGKILL);
+        close(output_);
+    }
+
+    const std::string& Url() const { return url_; }
+    // Sends the signal and returns the exit code (-1 when killed by the signal).
+    int Signal(int signal) {
+        kill(pid_, signal);
+        return Wait();
+    }
+    int Wait() {
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    std::string ReadLine() {
+        std::string line;
+        char c = 0;
+        pollfd ready{output_, POLLIN, 0};
+        while (poll(&ready, 1, 30'000) > 0 && read(output_, &c, 1) == 1 && c != '\n') line += c;
+        return line;
+    }
+
+    pid_t pid_ = -1;
+    int output_ = -1;
+    std::string url_;
+};
+
+class KorvaneServerTest : public ::testing::Test {
+protected:
+    void SetUp() override { WriteTestContent(content); }
+
+    std::vector<std::string> Arguments() const {
+        return {"--listen", "127.0.0.1:0", "--db", database, "--content", content};
+    }
+
+    TempFolder folder;
+    std::string database = folder.File("server.db");
+    std::string content = folder.File("content");
+    engine::MainThreadQueue queue;
+};
+
+TEST_F(KorvaneServerTest, AKilledServerKeepsEverythingItAnswered) {
+    std::string playerId;
+    std::set<int> acknowledged;
+    {
+        ServerProcess server(Arguments());
+        ASSERT_FALSE(server.Url().empty());
+        BackendClient client(std::make_shared<HttpTransport>(server.Url()), queue, 8);
+        auto signedIn = Await<SignInResult>(
+            queue, [&](auto ok, auto fail) { client.SignInWithDeviceId("durable-device", true, ok, fail); });
+        ASSERT_TRUE(signedIn.value) << signedIn.Report();
+        playerId = signedIn.value->PlayerId;
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(Await<PurchaseResult>(queue, [&](auto ok, auto fail) {
+                            client.PurchaseWithCurrency("ver_0.1", "Itm_UP_N_Stamp", "CO", 50, ok, fail);
+                        }).value);
+        }
+        ASSERT_TRUE(AwaitDone(queue, [&](auto ok, auto fail) {
+                        client.WriteDisplayName("Survivor", ok, fail);
+                    }).value);
+
+        // A burst of writes; the server dies as soon as 100 of them are answered, with the rest under way.
+        constexpr int kWrites = 300;
+        int answered = 0;
+        for (int i = 0; i < kWrites; ++i) {
+            client.WritePlayerData(
+                {{"Key" + std::to_string(i), "Value" + std::to_string(i)}},
+                [&, i] {
+                    acknowledged.insert(i);
+                    ++answered;
+                },
+                [&](const BackendError&) { ++answered; });
+        }
+        ASSERT_TRUE(PumpUntil(queue, [&] { return acknowledged.size() >= 100; }));
+        EXPECT_EQ(server.Signal(SIGKILL), -1);
+        ASSERT_TRUE(PumpUntil(queue, [&] { return answered == kWrites; }));
+    }
+    ASSERT_GE(acknowledged.size(), 100u);
+
+    ServerProcess restarted(Arguments());
+    ASSERT_FALSE(restarted.Url().empty());
+    {
+        BackendClient client(std::make_shared<HttpTransport>(restarted.Url()), queue);
+        auto signedIn = Await<SignInResult>(
+            queue, [&](auto ok, auto fail) { client.SignInWithDeviceId("durable-device", false, ok, fail); });
+        ASSERT_TRUE(signedIn.value) << signedIn.Report();
+        EXPECT_EQ(signedIn.value->PlayerId, playerId);
+        auto combined = Await<CombinedInfo>(
+            queue, [&](auto ok, auto fail) { client.ReadCombined(CombinedInfoRequest{playerId}, ok, fail); });
+        ASSERT_TRUE(combined.value) << combined.Report();
+        for (const int i : acknowledged) {
+            const auto found = combined.value->PlayerData.find("Key" + std::to_string(i));
+            ASSERT_NE(found, combined.value->PlayerData.end()) << "lost write " << i;
+            EXPECT_EQ(found->second, "Value" + std::to_string(i));
+        }
+        EXPECT_EQ(combined.value->DisplayName, "Survivor");
+        EXPECT_EQ(combined.value->Currencies.at("CO"), 850);
+        EXPECT_EQ(combined.value->Inventory.size(), 3u);
+    }
+    EXPECT_EQ(restarted.Signal(SIGTERM), 0);
+}
+
+TEST_F(KorvaneServerTest, StopsCleanlyAndServesThePatchFolder) {
+    const std::string patch = folder.File("patch");
+    std::filesystem::create_directories(patch + "/Korvane/Patches_0.4");
+    std::ofstream(patch + "/Korvane/Patches_0.4/ServerAssetBundles.ver") << "local 3\nui 7\n";
+    auto arguments = Arguments();
+    arguments.insert(arguments.end(), {"--patch-dir", patch});
+    ServerProcess server(arguments);
+    ASSERT_FALSE(server.Url().empty());
+
+    // The patch files are plain static files; fetch one with the HTTP transport's library.
+    std::string body;
+    CURL* curl = curl_easy_init();
+    const std::string url = server.Url() + "/patch/Korvane/Patches_0.4/ServerAssetBundles.ver";
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(
+        curl, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t count, void* target) {
+            static_cast<std::string*>(target)->append(data, size * count);
+            return size * count;
+        });
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    ASSERT_EQ(curl_easy_perform(curl), CURLE_OK);
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_cleanup(curl);
+    EXPECT_EQ(status, 200);
+    EXPECT_EQ(body, "local 3\nui 7\n");
+
+    EXPECT_EQ(server.Signal(SIGTERM), 0);
+}
+
+TEST_F(KorvaneServerTest, RefusesBadArgumentsAndNewerDatabases) {
+    const struct {
+        std::vector<std::string> arguments;
+        int code;
+    } cases[] = {
+        {{}, 2},
+        {{"--db", database}, 2},
+        {{"--listen", "127.0.0.1", "--db", database}, 2},
+        {{"--listen", "127.0.0.1:99999", "--db", database}, 2},
+        {{"--listen", "127.0.0.1:0", "--db", database, "--bogus", "1"}, 2},
+        {{"--listen", "127.0.0.1:0", "--db", database, "--content", folder.File("nowhere")}, 1},
+        {{"--listen", "127.0.0.1:0", "--db", database, "--content", content, "--patch-dir",
+          folder.File("nowhere")},
+         1},
+    };
+    for (const auto& row : cases) {
+        std::vector<std::string> arguments = row.arguments;
+        arguments.insert(arguments.begin(), "korvane-server");
+        std::vector<char*> argv;
+        for (auto& argument : arguments) argv.push_back(argument.data());
+        EXPECT_EQ(RunServerMain(static_cast<int>(argv.size()), argv.data()), row.code)
+            << ::testing::PrintToString(row.arguments);
+    }
+
+    { Database created(database); }
+    {
+        Connection raw(database);
+        raw.Execute("UPDATE schema_version SET version = 2");
+    }
+    ServerProcess server(Arguments());
+    EXPECT_TRUE(server.Url().empty());
+    EXPECT_EQ(server.Wait(), 1);
+    try {
+        ServiceOptions options;
+        options.databasePath = database;
+        options.contentFolder = content;
+        BackendService service(options);
+        ADD_FAILURE() << "a newer schema was opened";
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find("newer than this program's version 1"), std::string::npos)
+            << e.what();
+    }
+}
+
+}  // namespace
+}  // namespace backend::testing
