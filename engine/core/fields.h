@@ -8,7 +8,9 @@
 // overload, or by value), vectors, quaternions, colours, std::vector of any kind, records with their own
 // DeclareFields, asset references (AssetRef) and references to objects or components inside the same
 // object tree (Ref).
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -188,13 +190,27 @@ struct FieldCodec<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v
             return false;
         }
         if constexpr (std::is_integral_v<T>) {
-            if (!j.is_number_integer() && !j.is_number_unsigned()) {
-                double d = j.get<double>();
-                if (d != static_cast<double>(static_cast<long long>(d))) {
-                    ctx.Error("expected a whole number");
-                    return false;
-                }
+            // Whole numbers only, and only those the field can hold (a 300 in an 8-bit field is an error,
+            // not a silent 44).
+            double d = j.get<double>();
+            if (d != std::floor(d)) {
+                ctx.Error("expected a whole number");
+                return false;
             }
+            bool fits;
+            if (j.is_number_unsigned())
+                fits = std::in_range<T>(j.get<unsigned long long>());
+            else if (j.is_number_integer())
+                fits = std::in_range<T>(j.get<long long>());
+            else
+                fits = d >= static_cast<double>(std::numeric_limits<T>::min()) &&
+                       d <= static_cast<double>(std::numeric_limits<T>::max());
+            if (!fits) {
+                ctx.Error("number out of range: " + j.dump());
+                return false;
+            }
+            out = j.is_number_float() ? static_cast<T>(d) : j.get<T>();
+            return true;
         }
         out = j.get<T>();
         return true;
@@ -239,8 +255,23 @@ template <class E>
 struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> : FieldCodecBase<E> {
     static bool Load(const Json& j, E& out, LoadContext& ctx) {
         if (j.is_number_integer()) {
-            out = static_cast<E>(j.get<std::underlying_type_t<E>>());
-            return true;
+            long long v = j.get<long long>();
+            if constexpr (NamedEnum<E>) {
+                for (const auto& entry : EnumEntries(E{}))
+                    if (static_cast<long long>(entry.second) == v) {
+                        out = entry.second;
+                        return true;
+                    }
+                ctx.Error("unknown enum value " + j.dump());
+                return false;
+            } else {
+                if (!std::in_range<std::underlying_type_t<E>>(v)) {
+                    ctx.Error("enum value out of range: " + j.dump());
+                    return false;
+                }
+                out = static_cast<E>(v);
+                return true;
+            }
         }
         if constexpr (NamedEnum<E>) {
             if (j.is_string() && ParseEnum(j.get<std::string>(), out)) return true;
