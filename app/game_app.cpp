@@ -5,6 +5,7 @@
 #include <system_error>
 #include <thread>
 
+#include "engine/assets/settings.h"
 #include "engine/core/application.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -38,6 +39,9 @@ int RunGame(const LaunchOptions& options) {
     }
     if (!MakeFolder(options.dataDir) || !MakeFolder(options.cacheDir)) return 1;
     Application::SetPaths(options.dataDir, options.cacheDir, ExecutableFolder() / "resources");
+    EngineSettings::ApplyBuiltin();
+    if (!options.patchUrl.empty()) EngineSettings::SetPatchBaseUrl(options.patchUrl);
+    Debug::Log("Patch server: " + (EngineSettings::PatchBaseUrl().empty() ? "not set" : EngineSettings::PatchBaseUrl()));
     Application::SetTargetFrameRate(60);
     Preferences::Open(options.dataDir / "preferences.json");
     uint64_t seed = options.seed ? *options.seed : std::random_device{}();

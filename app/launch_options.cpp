@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "engine/net/http.h"
+
 namespace korvane {
 namespace {
 
@@ -25,12 +27,13 @@ std::filesystem::path DefaultDataDir() { return XdgFolder("XDG_DATA_HOME", ".loc
 std::filesystem::path DefaultCacheDir() { return XdgFolder("XDG_CACHE_HOME", ".cache"); }
 
 std::string LaunchUsage() {
-    return "usage: korvane [--headless] [--frames N] [--data-dir DIR] [--seed N] [--log FILE]\n"
+    return "usage: korvane [--headless] [--frames N] [--data-dir DIR] [--seed N] [--log FILE] [--patch-url URL]\n"
            "  --headless       run without a window\n"
            "  --frames N       quit after N frames\n"
            "  --data-dir DIR   keep preferences, caches and saves in DIR (default: the XDG data and cache folders)\n"
            "  --seed N         seed the game's random source\n"
-           "  --log FILE       also write the log to FILE\n";
+           "  --log FILE       also write the log to FILE\n"
+           "  --patch-url URL  fetch the asset bundles from this patch server (default: the build's patch folder)\n";
 }
 
 std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& args, std::string& error,
@@ -77,6 +80,12 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
             options.seed = seed;
         } else if (arg == "--log") {
             if (!value(options.logFile)) return std::nullopt;
+        } else if (arg == "--patch-url") {
+            if (!value(options.patchUrl)) return std::nullopt;
+            if (!engine::Http::IsSupportedUrl(options.patchUrl)) {
+                error = "--patch-url needs an http://, https:// or file:// address, not '" + options.patchUrl + "'";
+                return std::nullopt;
+            }
         } else {
             error = "unknown option '" + arg + "'";
             return std::nullopt;

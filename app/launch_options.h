@@ -15,6 +15,7 @@ struct LaunchOptions {
     std::filesystem::path cacheDir;  // downloads and the bundle cache
     std::optional<uint64_t> seed;
     std::string logFile;
+    std::string patchUrl;  // the patch server's base address; empty: the one in the built-in settings
 };
 
 // nullopt with a message in error for bad arguments; showHelp is set for --help.

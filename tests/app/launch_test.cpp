@@ -29,6 +29,9 @@ TEST(LaunchOptionsTest, ParsesEveryOptionAndRefusesBadOnes) {
         {{"--seed", "1.5"}, false, "--seed needs a whole number"},
         {{"--data-dir", ""}, false, "--data-dir needs a folder"},
         {{"--fullscreen"}, false, "unknown option '--fullscreen'"},
+        {{"--patch-url", "http://127.0.0.1:8080/cdn"}, true, ""},
+        {{"--patch-url"}, false, "--patch-url needs a value"},
+        {{"--patch-url", "ftp://host/x"}, false, "--patch-url needs an http://, https:// or file:// address"},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -48,6 +51,10 @@ TEST(LaunchOptionsTest, ParsesEveryOptionAndRefusesBadOnes) {
     EXPECT_EQ(options->seed, 42u);
     EXPECT_EQ(options->dataDir, "/tmp/k");
     EXPECT_EQ(options->cacheDir, "/tmp/k/cache");
+    EXPECT_EQ(options->patchUrl, "");
+    options = ParseLaunchOptions({"--patch-url", "file:///srv/patch"}, error, help);
+    ASSERT_TRUE(options);
+    EXPECT_EQ(options->patchUrl, "file:///srv/patch");
 }
 
 TEST(LaunchOptionsTest, DefaultFoldersFollowXdg) {

@@ -1,0 +1,22 @@
+#pragma once
+// Real asset files for tests: PNG and WAV encoders, and bundles packed by the engine's own packer.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace korvane_test {
+
+// A PNG of 8-bit samples: raw holds the rows top to bottom (channels per colour type: grey 1, RGB 3,
+// palette 1, grey+alpha 2, RGBA 4); each row is written with filters[row % filters.size()].
+std::string MakePng(int width, int height, int colourType, const std::vector<uint8_t>& raw,
+                    const std::vector<int>& filters = {0}, const std::string& palette = "",
+                    const std::string& transparency = "");
+// A PCM WAV of silence.
+std::string MakeWav(int channels, int frequency, int bitsPerSample, int samples);
+
+using FileMap = std::map<std::string, std::string>;
+// A zip archive of the files (path -> bytes), as they are: no checks, so broken assets can be shipped too.
+std::string ZipFiles(const FileMap& files);
+
+}  // namespace korvane_test
