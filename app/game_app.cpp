@@ -12,6 +12,7 @@
 #include "engine/core/preferences.h"
 #include "engine/math/random.h"
 #include "engine/window/window.h"
+#include "game/framework/game_scenes.h"
 
 namespace korvane {
 namespace {
@@ -53,6 +54,7 @@ int RunGame(const LaunchOptions& options) {
     Application::SetHeadless(!window);
 
     Engine& engine = Engine::Get();
+    Base::RegisterBuiltinScenes();
     engine.RegisterScene("StartScene", [](Scene&) { SceneObject::Create("StartScene"); });
     engine.LoadSceneAsync("StartScene");
 

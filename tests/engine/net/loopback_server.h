@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/routine.h"
+#include "support/test_files.h"
 
 namespace httplib {
 class Server;
@@ -59,25 +60,5 @@ private:
     std::vector<std::string> log_;
     std::atomic<int> requests_{0};
 };
-
-// Runs engine frames until the operation is done (at most `seconds` of wall time); false when it is not.
-bool RunFramesUntilDone(const std::shared_ptr<engine::AsyncOperation>& operation, double seconds = 10);
-
-// A fresh folder under the system's temporary folder, removed with everything in it at the end.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& part) const { return path_ / part; }
-
-private:
-    std::filesystem::path path_;
-};
-
-void WriteFile(const std::filesystem::path& file, const std::string& bytes);
-std::string ReadFile(const std::filesystem::path& file);
-// Every regular file below folder (relative paths, sorted).
-std::vector<std::string> FilesBelow(const std::filesystem::path& folder);
 
 }  // namespace korvane_test

@@ -1,0 +1,25 @@
+#pragma once
+// The battle driver of the battle scene. Its start-of-battle operations are what a scene change into the
+// battle scene calls; the driver itself fills them in.
+#include <optional>
+
+#include "game/battle/play_type.h"
+#include "game/battle/quit_game_info.h"
+#include "game/framework/base_manager.h"
+
+namespace Managers {
+
+class PlayManager : public Base::BaseManager<PlayManager> {
+    KORVANE_COMPONENT(PlayManager, Base::BaseManager<PlayManager>)
+
+public:
+    using PlayType = Managers::PlayType;
+
+    // Starts a chapter run; a saved interrupted run resumes from its record.
+    virtual void GameStart(int chapter, int stage, int maxStage, PlayType playType,
+                           std::optional<QuitGameInfo> quitGameinfo);
+    // Starts a ranked run.
+    virtual void GlobalBattleStart();
+};
+
+}  // namespace Managers
