@@ -4,6 +4,7 @@
 
 #include "backend/client/http_transport.h"
 #include "backend/client/in_process_transport.h"
+#include "backend/functions/game_functions.h"
 #include "engine/core/log.h"
 
 namespace backend {
@@ -17,8 +18,9 @@ std::unique_ptr<BackendClient> OpenBackend(const BackendOptions& options, engine
         service.databasePath = options.databasePath;
         service.contentFolder = options.contentFolder;
         service.allowCustomIdSignIn = options.allowCustomIdSignIn;
-        auto transport =
-            std::make_shared<InProcessTransport>(std::make_shared<BackendService>(std::move(service)));
+        auto backendService = std::make_shared<BackendService>(std::move(service));
+        RegisterGameFunctions(backendService->Functions(), options.contentFolder);
+        auto transport = std::make_shared<InProcessTransport>(std::move(backendService));
         return std::make_unique<BackendClient>(std::move(transport), queue);
     } catch (const std::exception& e) {
         engine::Debug::LogError(std::string("The backend could not start: ") + e.what());

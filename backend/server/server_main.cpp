@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "backend/functions/game_functions.h"
 #include "backend/server/backend_http_server.h"
 #include "engine/core/log.h"
 
@@ -93,6 +94,7 @@ int RunServerMain(int argc, char** argv) {
     std::shared_ptr<BackendService> service;
     try {
         service = std::make_shared<BackendService>(arguments.service);
+        RegisterGameFunctions(service->Functions(), arguments.service.contentFolder);
     } catch (const std::exception& e) {
         engine::Debug::LogError(std::string("korvane-server cannot start: ") + e.what());
         return 1;

@@ -1,19 +1,31 @@
 #pragma once
 // The account singleton: it loads and owns the static game tables and answers the table questions the
-// rest of the game asks (levels, drop items, part option rolls).
+// rest of the game asks (levels, drop items, part option rolls), holds the account record and performs
+// the account's backend operations: currencies and their recharge timers, the server clock, the account
+// level and the chapter progress.
 //
 // For now a plain class reached through Get(). It becomes the scene object "PlayerInfo" (found or created
-// on every Get) with the account start-up; the account record, inventory and backend operations are added
-// to it then.
+// on every Get) with the account start-up, which also fills the record and the inventory.
+//
+// Every backend operation reports on the main thread. The account record changes only once the backend
+// has answered with success, except where an operation says it writes first and undoes on failure.
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "backend/client/backend_client.h"
 #include "engine/core/fields.h"
+#include "engine/core/routine.h"
+#include "game/account/backend_protocol.h"
+#include "game/account/user.h"
 #include "game/data/account_tables.h"
 #include "game/data/content_records.h"
 #include "game/data/drop_tables.h"
@@ -25,7 +37,30 @@
 #include "game/data/stage_infos.h"
 #include "game/data/use_item_infos.h"
 
+// The lobby's main screen; the lobby defines it.
+class UILobby;
+
 namespace Infos {
+
+// A routine that belongs to no scene object (the account outlives every scene). Starting another, moving
+// a new one in or destroying the holder stops the one it held.
+class RoutineSlot {
+public:
+    RoutineSlot() = default;
+    RoutineSlot(RoutineSlot&& other) noexcept;
+    RoutineSlot& operator=(RoutineSlot&& other) noexcept;
+    RoutineSlot(const RoutineSlot&) = delete;
+    RoutineSlot& operator=(const RoutineSlot&) = delete;
+    ~RoutineSlot();
+
+    void Start(engine::Routine routine, std::string name);
+    void Stop();
+    bool IsRunning() const { return handle_.IsRunning(); }
+    engine::RoutineHandle handle() const { return handle_; }
+
+private:
+    engine::RoutineHandle handle_;
+};
 
 class PlayerInfo {
 public:
@@ -59,19 +94,140 @@ public:
 
     TableLoader tableLoader;
 
+    using Action = std::function<void()>;
+
+    // Calls from the account operations into screens, the scene changer and account operations built in
+    // their own areas. Those areas set them; tests put doubles here. An unset hook is skipped.
+    struct Hooks {
+        // GameManager::LoadLevel(sceneName, unLoadBundle); the game manager unless replaced.
+        std::function<void(const std::string& sceneName, const std::string& unLoadBundle)> LoadLevel;
+        // UIPopUp::CreateError(): the error popup whose buttons quit the game.
+        std::function<void()> CreateError;
+        // UILobby::RefreshResourcesTab and UILobby::RefreshGlobalBattleIcon of that lobby.
+        std::function<void(UILobby* uiLobby)> RefreshResourcesTab;
+        std::function<void(UILobby* uiLobby)> RefreshGlobalBattleIcon;
+        // UIUserLevelPopUp::Create(ruby, uiLobby).
+        std::function<void(int ruby, UILobby* uiLobby)> CreateUserLevelPopUp;
+        // PlayerInfo::UpdateDailyMissionCount(dailyMissions, after).
+        std::function<void(const std::map<DailyMissionType, int>& dailyMissions, Action after)>
+            UpdateDailyMissionCount;
+        // PlayerInfo::CheckAchievements_Chapter and CheckAchievements_HardChapter(chapter, stage,
+        // isClearChapter).
+        std::function<void(int chapter, int stage, bool isClearChapter)> CheckAchievements_Chapter;
+        std::function<void(int chapter, int stage, bool isClearChapter)> CheckAchievements_HardChapter;
+    };
+    Hooks hooks = DefaultHooks();
+    static Hooks DefaultHooks();
+
+    // The backend, set by the boot once it has signed in. Without one every backend operation fails as a
+    // call that got no answer would.
+    std::shared_ptr<backend::BackendClient> backendClient;
+
+    // The account record; none until the start-up makes one.
+    std::unique_ptr<User> user;
+    // The record, or none after opening the error popup (its buttons quit the game).
+    User* GetUser();
+
+    UILobby* LobbyUI = nullptr;           // the lobby's main screen while the lobby is open
+    bool IsShowUIUserLevelPopUp = false;  // a level-up reward and popup are due
+    int levelUpCount = 0;                 // levels gained by the level-ups still due
+
+    // The backend's clock (an instant; screens show it in local time), advanced once a real second.
+    std::chrono::system_clock::time_point ServerDateTime{};
+    // The next daily reset: the first midnight UTC after the server time.
+    std::chrono::system_clock::time_point DailyRefreshTime{};
+    RoutineSlot serverDateTimeRoutine;
+
+    // ---- the generic player data writer ----
+    // Writes the keys as player data; on success runs resultCallBack and logs "Success
+    // UpdateUserTitleData", on failure runs errorCallBack and logs "Error UpdateUserTitleData".
+    void UpdateUserTitleData(const std::map<std::string, std::string>& data, Action resultCallBack = {},
+                             Action errorCallBack = {});
+
+    // ---- currencies ----
+    // Server function "GetCurrency" {Key, Num}; on success the record gains num and resultCall runs. A
+    // function error changes nothing and runs nothing; a failed call logs the backend's report. errorCall
+    // is never run: a caller showing a busy state clears it itself.
+    void AddCurrency(const std::string& key, int num, Action resultCall = {}, Action errorCall = {});
+    // "PayCurrency" {Key, Num}, the same way; the backend refuses a payment above the balance.
+    void SubtractCurrency(const std::string& key, int num, Action resultCall = {}, Action errorCall = {});
+    // "SubtractGlobalBattleCost" {PayCode, PayValue}: the core-priced ranked entry. On success the next
+    // price step becomes RankingTicket_Cost and the price leaves the record.
+    void SubtractGlobalBattleCost(const std::string& key, int num, Action resultCall = {},
+                                  Action errorCall = {});
+    // "SubtractJoinedBattery" (no argument): a chapter battle's entry. On success the new battery balance
+    // is applied, refreshAction runs and one SpendBattery is counted for the daily missions.
+    void SubtractBattery(Action refreshAction = {});
+    // Applies the answer's "result" {"VirtualCurrency", "Balance"} to the record. Without a readable
+    // "result" it opens the error popup and returns false.
+    bool OnAccepctCurrency(const nlohmann::json& result);
+    // Re-reads every balance and the three recharge times, then runs refresh and redraws the lobby's
+    // resource bar. A failed read logs "Error" and changes nothing.
+    void UpdateUserCurrency(Action refresh = {});
+
+    // One-second ticks of the lobby's and ranked screen's count-downs. Each lowers its timer by a second,
+    // or, once it is at zero, re-reads the balances (UpdateUserCurrency(after)).
+    // Writes mm:ss (or "00:00" with a full battery) into timeText; true when the battery was full.
+    bool CalculrationBatteryTimeCharge(std::string& timeText, Action after = {});
+    // True when the papers were full.
+    bool CalculrationPaperTimeCharge(Action after = {});
+    // Writes hh:mm:ss into timeText.
+    void CalculrationRakingTicket_TimeCharge(std::string& timeText, Action after = {});
+
+    // ---- server time ----
+    // Reads the backend's time into ServerDateTime and DailyRefreshTime and restarts the clock routine.
+    void GetServerTime();
+    // Adds a second to ServerDateTime at once and then after every real second.
+    engine::Routine ServerTimeRoutine();
+
     // Loads the nineteen tables from the bundle "local" ("Datas/Local/<asset>"). A missing asset leaves
     // its table none; bad cells are logged with their table, row and field and keep their defaults.
     void LoadLocalFile();
 
     // ---- account level ----
+    // The level of the record's total experience.
+    int CalculationUserLevel();
     // The highest level whose required experience the total reaches; 1 when it reaches none.
     int CalculationUserLevel(int levelExp) const;
+    // The record's total has reached the last level's required experience.
+    bool IsMaxLevel();
     // Lowers afterLevel (a total) to the last level's required experience.
     void MaxLevelCheck(int& afterLevel) const;
     // The total at which that level starts; 0 when the table has no such level.
     int GetUserLevelExp(int level) const;
     // The experience for clearing that stage (row by position) of chapter 1 to 8; 0 otherwise.
     int GetClearUserLevelExp(int chapter, int stage) const;
+    // Adds a cleared stage's experience (none at the maximum level) and saves the total ("UserLevel");
+    // the record takes it, and the level-up check runs, once the backend has it.
+    void UpdateUserLevelExp(int chapter, int stage);
+    // Notes the levels gained from beforeExp to afterExp; in the lobby the reward follows at once,
+    // elsewhere it waits for the lobby (AfterLevelUp).
+    void LevelUpCheck(int beforeExp, int afterExp);
+    // The due level-up reward: core for each level gained, the popup and the ranked button. A negative
+    // afterExp stands for the record's total.
+    void AfterLevelUp(UILobby* uiLobby, int afterExp);
+    // Spends paperCount papers for exp experience (less when it would pass the maximum) and gold
+    // (server function "PushPaperData"); nothing happens without papers.
+    void UpdateUserInfo(int exp, int gold, int paperCount, UILobby* uiLobby, Action after = {});
+
+    // ---- chapter progress ----
+    // Saves the chapter the player starts and its play type.
+    void UpdateLastClickChapter(int lastClickChapter, int playType);
+    // Records a cleared chapter of play type 0 (normal) or 1 (hard): set at once, put back when the
+    // write fails.
+    void UpdateClearChapter(int clearChapter, int playType);
+    // Records a cleared stage the same way.
+    void UpdateClearStage(int chapter, int clearStage, int playType);
+    // Saves the interface language (0 to 18) and reloads the lobby so every text is rebuilt.
+    void SetUpLanguage(uint8_t idx);
+
+    // ---- new-marks ----
+    // Clears the item's new-mark here at once and on the backend ("UpdateItemMark"); the mark comes back
+    // when the backend does not take it. Always true.
+    bool CheckMarkItem(const std::shared_ptr<Item>& item);
+    // Server function "UpdateItemMark" {ItemInstanceId, Data}; a failure logs "UpdateItemCustomError".
+    void UpdateUserInventoryItemCustomData(const std::string& itemInstanceId,
+                                           const std::map<std::string, std::string>& data);
 
     // ---- items ----
     // A new marked part or usable item of that identifier (the count is ignored for parts), or nullptr.
@@ -96,6 +252,21 @@ public:
     std::optional<std::vector<PartOption_Stat>> GetPartTypeOptions(RoboPartType roboPartType) const;
 
 private:
+    using AnswerHandler = std::function<void(const backend::FunctionResult&)>;
+    using FailureHandler = std::function<void(const backend::BackendError&)>;
+    // Calls a server function; without a backend client the failure handler runs on the main thread.
+    void CallFunction(const std::string& name, const std::optional<nlohmann::json>& argument,
+                      bool recordEvent, AnswerHandler onAnswer, FailureHandler onFailure);
+    // The three payments share one shape: apply runs on a successful answer and may refuse it.
+    void CallPayment(const std::string& functionName, nlohmann::json argument,
+                     std::function<bool(const backend::FunctionResult&)> apply, Action resultCall);
+    void SendItemCustomData(const std::string& itemInstanceId, const std::map<std::string, std::string>& data,
+                            Action onFailure);
+    // Lowers a count-down by a second, or re-reads the balances when it is at zero.
+    void TickTimer(engine::TimeSpan& timer, Action after);
+    // The last level's required experience; none without the table.
+    std::optional<int> MaxLevelExp() const;
+
     const std::vector<PartOption_Stat>* BasicOptions(RoboPartType type) const;
     std::string DescribeOptionRow(const PartOption_Stat& stat) const;
 };

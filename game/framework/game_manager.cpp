@@ -6,6 +6,7 @@
 #include "engine/assets/bundle_cache.h"
 #include "engine/core/log.h"
 #include "engine/core/text_format.h"
+#include "game/account/player_info.h"
 #include "game/battle/play_manager.h"
 #include "game/framework/robo_resources.h"
 
@@ -18,7 +19,9 @@ void GameManager::OnCreated() { engine::DontDestroyOnLoad(GetManager()->sceneObj
 void GameManager::OnDestroyed() { RoboResources::UnLoadAll(); }
 
 void GameManager::OnApplicationFocus(bool hasFocus) {
-    if (hasFocus && refreshCurrenciesOnFocus) refreshCurrenciesOnFocus();
+    if (!hasFocus) return;
+    Infos::PlayerInfo& account = Infos::PlayerInfo::Get();
+    if (account.GetUser()) account.UpdateUserCurrency();
 }
 
 void GameManager::LoadLevel(const std::string& sceneName, const std::string& unLoadBundle) {

@@ -33,9 +33,6 @@ public:
     // Fetches every registered bundle whose entry is empty, from the bundle cache when that version is
     // there; a failed fetch is logged and skipped.
     engine::Routine WaitLoadBundle();
-
-    // Asks the account to re-read the currencies when the game regains focus; set by the account.
-    inline static std::function<void()> refreshCurrenciesOnFocus;
 };
 
 }  // namespace Managers

@@ -72,7 +72,6 @@ protected:
         RoboResources::UnLoadAll();
         RoboResources::assetBundleVersions.clear();
         RoboResources::URI_KEY.clear();
-        GameManager::refreshCurrenciesOnFocus = nullptr;
         EngineTest::TearDown();
     }
     // Registers a bundle fetched from the patch folder (so its version is in the cache).

@@ -1,0 +1,209 @@
+#include "backend/functions/account_functions.h"
+
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <stdexcept>
+
+#include "backend/protocol/operations.h"
+#include "backend/service/service_error.h"
+#include "backend/service/validation.h"
+
+namespace backend {
+namespace {
+
+using nlohmann::json;
+
+constexpr int64_t kIntMax = std::numeric_limits<int32_t>::max();
+constexpr int64_t kLongMax = std::numeric_limits<int64_t>::max();
+
+// ---- rules ----
+
+[[noreturn]] void BadRules(const std::string& file, const std::string& problem) {
+    throw std::runtime_error("backend rules " + file + ": " + problem);
+}
+
+int64_t RuleWhole(const std::string& file, const json& rules, const char* key, int64_t least, int64_t most) {
+    const auto found = rules.find(key);
+    if (found == rules.end() || !found->is_number_integer() || found->get<int64_t>() < least ||
+        found->get<int64_t>() > most) {
+        BadRules(file, std::string("\"") + key + "\" must be a whole number from " + std::to_string(least) +
+                           " to " + std::to_string(most));
+    }
+    return found->get<int64_t>();
+}
+
+// ---- arguments ----
+
+const json& ArgumentOf(ServerFunctionContext& context, const std::string& function) {
+    if (!context.HasArgument() || !context.Argument().is_object()) {
+        throw ServiceError(ErrorCode::InvalidRequest, function + " needs its argument record");
+    }
+    return context.Argument();
+}
+
+void NoArgument(ServerFunctionContext& context, const std::string& function) {
+    if (context.HasArgument()) throw ServiceError(ErrorCode::InvalidRequest, function + " takes no argument");
+}
+
+// A whole number of the argument from `least` to `most`.
+int64_t Amount(const json& argument, const char* field, int64_t least, int64_t most) {
+    const int64_t amount = RequireInt(argument, field);
+    if (amount < least || amount > most) {
+        throw ServiceError(ErrorCode::InvalidAmount,
+                           std::string("\"") + field + "\" is " + std::to_string(amount) +
+                               "; it must be from " + std::to_string(least) + " to " + std::to_string(most));
+    }
+    return amount;
+}
+
+std::string CurrencyCode(const json& argument, const char* field) {
+    std::string code = RequireString(argument, field);
+    ValidateCurrencyCode(code);
+    return code;
+}
+
+// A decimal the functions wrote themselves; a value they cannot read stops the function unchanged.
+int64_t StoredWhole(const std::optional<std::string>& text, const char* key, int64_t most) {
+    if (!text) return 0;
+    int64_t value = 0;
+    const char* end = text->data() + text->size();
+    const auto [stop, error] = std::from_chars(text->data(), end, value);
+    if (error != std::errc() || stop != end || value < 0 || value > most) {
+        throw FunctionFailure("the stored \"" + std::string(key) + "\" (\"" + *text +
+                              "\") is not a whole number");
+    }
+    return value;
+}
+
+// ---- the functions ----
+
+json GetCurrency(ServerFunctionContext& context) {
+    const json& argument = ArgumentOf(context, "GetCurrency");
+    const std::string code = CurrencyCode(argument, "Key");
+    context.AddCurrency(code, Amount(argument, "Num", 0, kIntMax));
+    return json();
+}
+
+json PayCurrency(ServerFunctionContext& context) {
+    const json& argument = ArgumentOf(context, "PayCurrency");
+    const std::string code = CurrencyCode(argument, "Key");
+    context.SubtractCurrency(code, Amount(argument, "Num", 0, kIntMax));  // refuses more than the balance
+    return json();
+}
+
+json SubtractGlobalBattleCost(ServerFunctionContext& context, const AccountRules& rules) {
+    const json& argument = ArgumentOf(context, "SubtractGlobalBattleCost");
+    const std::string code = CurrencyCode(argument, "PayCode");
+    if (code != rules.GlobalBattleCostCode) {
+        throw ServiceError(ErrorCode::InvalidRequest,
+                           "the ranked entry is paid in " + rules.GlobalBattleCostCode + ", not " + code);
+    }
+    const int64_t price = Amount(argument, "PayValue", 0, kIntMax);
+    const int64_t last = static_cast<int64_t>(rules.GlobalBattleCosts.size()) - 1;
+    const int64_t step =
+        StoredWhole(context.GetReadOnlyData("RankingTicket_Cost"), "RankingTicket_Cost", kIntMax);
+    const int64_t expected = rules.GlobalBattleCosts[static_cast<size_t>(std::min(step, last))];
+    if (price != expected) {
+        throw ServiceError(ErrorCode::PriceMismatch,
+                           "the ranked entry costs " + std::to_string(expected) + " " + code +
+                               " at price step " + std::to_string(step) + ", not " + std::to_string(price));
+    }
+    context.SubtractCurrency(code, price);
+    const int64_t next = std::min(step + 1, last);
+    context.SetReadOnlyData({{"RankingTicket_Cost", std::to_string(next)}});
+    return json{{"result", next}};
+}
+
+json SubtractJoinedBattery(ServerFunctionContext& context, const AccountRules& rules) {
+    NoArgument(context, "SubtractJoinedBattery");
+    const int64_t balance = context.SubtractCurrency("BA", rules.ChapterEntryBattery);
+    return json{{"result", {{"VirtualCurrency", "BA"}, {"Balance", balance}}}};
+}
+
+json PushPaperData(ServerFunctionContext& context) {
+    const json& argument = ArgumentOf(context, "PushPaperData");
+    RequireString(argument, "CatalogVersion");
+    const int64_t experience = Amount(argument, "UserLevel", 0, kIntMax);
+    const int64_t gold = Amount(argument, "GoldNum", 0, kLongMax);
+    const int64_t papers = Amount(argument, "PaperNum", 1, kLongMax);
+    const int64_t total = StoredWhole(context.GetPlayerData("UserLevel"), "UserLevel", kIntMax);
+    if (experience > kIntMax - total) {
+        throw ServiceError(ErrorCode::InvalidAmount,
+                           "the total experience would pass " + std::to_string(kIntMax));
+    }
+    context.SubtractCurrency("PC", papers);  // refuses more papers than the player holds
+    context.AddCurrency("GD", gold);
+    context.SetPlayerData({{"UserLevel", std::to_string(total + experience)}});
+    return json();
+}
+
+json UpdateItemMark(ServerFunctionContext& context) {
+    const json& argument = ArgumentOf(context, "UpdateItemMark");
+    const std::string& instanceId = RequireString(argument, "ItemInstanceId");
+    const StringMap data = RequireStringMap(argument, "Data");
+    // Only the mark: the part's level, rank and options are not the client's to set here.
+    if (data.size() != 1 || !data.contains("IsMark")) {
+        throw ServiceError(ErrorCode::InvalidRequest, "\"Data\" must hold \"IsMark\" and nothing else");
+    }
+    const std::string& mark = data.at("IsMark");
+    if (mark != "True" && mark != "False") {
+        throw ServiceError(ErrorCode::InvalidRequest,
+                           "\"IsMark\" must be \"True\" or \"False\", not \"" + mark + "\"");
+    }
+    context.UpdateItemCustomData(instanceId, data);  // refuses an item the player does not own
+    return json();
+}
+
+}  // namespace
+
+AccountRules LoadAccountRules(const std::string& contentFolder) {
+    const std::string file = (std::filesystem::path(contentFolder) / "rules" / "account.json").string();
+    std::ifstream in(file, std::ios::binary);
+    if (!in) BadRules(file, "cannot be read");
+    std::ostringstream text;
+    text << in.rdbuf();
+    const json rules = json::parse(text.str(), nullptr, false);
+    if (rules.is_discarded() || !rules.is_object()) BadRules(file, "must hold a JSON object");
+
+    AccountRules loaded;
+    loaded.ChapterEntryBattery = RuleWhole(file, rules, "ChapterEntryBattery", 1, kIntMax);
+    const auto code = rules.find("GlobalBattleCostCode");
+    if (code == rules.end() || !code->is_string() || !IsCurrencyCode(code->get<std::string>())) {
+        BadRules(file, "\"GlobalBattleCostCode\" must be a currency code");
+    }
+    loaded.GlobalBattleCostCode = code->get<std::string>();
+    const auto costs = rules.find("GlobalBattleCosts");
+    if (costs == rules.end() || !costs->is_array() || costs->empty()) {
+        BadRules(file, "\"GlobalBattleCosts\" must be a list of at least one price");
+    }
+    for (const json& cost : *costs) {
+        if (!cost.is_number_integer() || cost.get<int64_t>() < 0 || cost.get<int64_t>() > kIntMax) {
+            BadRules(file, "every price of \"GlobalBattleCosts\" must be a whole number from 0 to " +
+                               std::to_string(kIntMax));
+        }
+        loaded.GlobalBattleCosts.push_back(cost.get<int64_t>());
+    }
+    return loaded;
+}
+
+void RegisterAccountFunctions(ServerFunctionRegistry& registry, const AccountRules& rules) {
+    if (rules.GlobalBattleCosts.empty() || rules.ChapterEntryBattery < 1) {
+        throw std::invalid_argument("the account rules need an entry battery and at least one ranked price");
+    }
+    registry.Register("GetCurrency", GetCurrency);
+    registry.Register("PayCurrency", PayCurrency);
+    registry.Register("SubtractGlobalBattleCost", [rules](ServerFunctionContext& context) {
+        return SubtractGlobalBattleCost(context, rules);
+    });
+    registry.Register("SubtractJoinedBattery", [rules](ServerFunctionContext& context) {
+        return SubtractJoinedBattery(context, rules);
+    });
+    registry.Register("PushPaperData", PushPaperData);
+    registry.Register("UpdateItemMark", UpdateItemMark);
+}
+
+}  // namespace backend

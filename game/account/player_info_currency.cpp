@@ -1,0 +1,299 @@
+// The account singleton's backend plumbing, currencies, recharge count-downs and server clock.
+#include <array>
+#include <limits>
+#include <utility>
+
+#include "backend/protocol/operations.h"
+#include "engine/core/log.h"
+#include "engine/core/main_thread_queue.h"
+#include "engine/core/text_format.h"
+#include "game/account/player_info.h"
+#include "game/data/robo_static.h"
+#include "game/framework/game_manager.h"
+
+namespace Infos {
+
+namespace {
+
+using nlohmann::json;
+
+// The order in which every balance read sets the ten balances.
+constexpr std::array<const char*, 10> kBalanceOrder = {"CO", "BA", "GD", "PC", "RN",
+                                                       "RR", "PN", "PR", "RC", "RT"};
+
+const json* ResultKey(const json& result, const char* key) {
+    if (!result.is_object()) return nullptr;
+    const auto found = result.find(key);
+    return found == result.end() ? nullptr : &*found;
+}
+
+backend::BackendError NoBackend() {
+    return backend::BackendError{std::string(backend::ErrorCode::TransportError), "no backend client is set",
+                                 0};
+}
+
+std::string Describe(const backend::FunctionResult& answer) {
+    return answer.Error ? answer.Error->Error + ": " + answer.Error->Message : std::string("no error");
+}
+
+}  // namespace
+
+// ---- RoutineSlot ----
+
+RoutineSlot::RoutineSlot(RoutineSlot&& other) noexcept : handle_(std::exchange(other.handle_, {})) {}
+
+RoutineSlot& RoutineSlot::operator=(RoutineSlot&& other) noexcept {
+    if (this != &other) {
+        Stop();
+        handle_ = std::exchange(other.handle_, {});
+    }
+    return *this;
+}
+
+RoutineSlot::~RoutineSlot() {
+    Stop();
+}
+
+void RoutineSlot::Start(engine::Routine routine, std::string name) {
+    Stop();
+    handle_ = engine::RoutineScheduler::Get().Start(std::move(routine), nullptr, std::move(name));
+}
+
+void RoutineSlot::Stop() {
+    if (handle_.IsRunning()) engine::RoutineScheduler::Get().Stop(handle_);
+    handle_ = {};
+}
+
+// ---- plumbing ----
+
+PlayerInfo::Hooks PlayerInfo::DefaultHooks() {
+    Hooks hooks;
+    hooks.LoadLevel = [](const std::string& sceneName, const std::string& unLoadBundle) {
+        Managers::GameManager::GetManager()->LoadLevel(sceneName, unLoadBundle);
+    };
+    return hooks;
+}
+
+User* PlayerInfo::GetUser() {
+    if (user) return user.get();
+    engine::Debug::LogError("PlayerInfo: no account record is loaded");
+    if (hooks.CreateError) hooks.CreateError();
+    return nullptr;
+}
+
+void PlayerInfo::CallFunction(const std::string& name, const std::optional<json>& argument, bool recordEvent,
+                              AnswerHandler onAnswer, FailureHandler onFailure) {
+    if (!backendClient) {
+        engine::Debug::LogError("PlayerInfo: no backend client; " + name + " was not called");
+        engine::MainThreadQueue::Main().Post([onFailure = std::move(onFailure)] {
+            if (onFailure) onFailure(NoBackend());
+        });
+        return;
+    }
+    backendClient->CallServerFunction(name, argument, recordEvent, std::move(onAnswer), std::move(onFailure));
+}
+
+void PlayerInfo::UpdateUserTitleData(const std::map<std::string, std::string>& data, Action resultCallBack,
+                                     Action errorCallBack) {
+    auto onFailure = [errorCallBack = std::move(errorCallBack)](const backend::BackendError& error) {
+        if (errorCallBack) errorCallBack();
+        engine::Debug::LogError("Error UpdateUserTitleData: " + error.ErrorReport());
+    };
+    if (!backendClient) {
+        engine::Debug::LogError("PlayerInfo: no backend client; the player data was not written");
+        engine::MainThreadQueue::Main().Post([onFailure = std::move(onFailure)] { onFailure(NoBackend()); });
+        return;
+    }
+    backendClient->WritePlayerData(
+        backend::StringMap(data.begin(), data.end()),
+        [resultCallBack = std::move(resultCallBack)] {
+            if (resultCallBack) resultCallBack();
+            engine::Debug::Log("Success UpdateUserTitleData");
+        },
+        std::move(onFailure));
+}
+
+// ---- currencies ----
+
+void PlayerInfo::CallPayment(const std::string& functionName, json argument,
+                             std::function<bool(const backend::FunctionResult&)> apply, Action resultCall) {
+    CallFunction(
+        functionName, std::move(argument), true,
+        [functionName, apply = std::move(apply),
+         resultCall = std::move(resultCall)](const backend::FunctionResult& answer) {
+            if (answer.Failed()) return;  // refused by the backend: nothing changed there, nothing here
+            if (!apply(answer)) return;
+            engine::Debug::Log(functionName + " Success");
+            if (resultCall) resultCall();
+        },
+        [](const backend::BackendError& error) { engine::Debug::LogError(error.ErrorReport()); });
+}
+
+void PlayerInfo::AddCurrency(const std::string& key, int num, Action resultCall, Action /*errorCall*/) {
+    CallPayment(
+        "GetCurrency", json(CurrencyArgs{key, num}),
+        [this, key, num](const backend::FunctionResult&) {
+            User* record = GetUser();
+            if (!record) return false;
+            record->AddCurrency(key, num);
+            return true;
+        },
+        std::move(resultCall));
+}
+
+void PlayerInfo::SubtractCurrency(const std::string& key, int num, Action resultCall, Action /*errorCall*/) {
+    CallPayment(
+        "PayCurrency", json(CurrencyArgs{key, num}),
+        [this, key, num](const backend::FunctionResult&) {
+            User* record = GetUser();
+            if (!record) return false;
+            record->SubtractCurrency(key, num);
+            return true;
+        },
+        std::move(resultCall));
+}
+
+void PlayerInfo::SubtractGlobalBattleCost(const std::string& key, int num, Action resultCall,
+                                          Action /*errorCall*/) {
+    CallPayment(
+        "SubtractGlobalBattleCost", json(GlobalBattleCostArgs{key, num}),
+        [this, key, num](const backend::FunctionResult& answer) {
+            const json* step = ResultKey(answer.Result, "result");
+            if (!step || !step->is_number_integer() || step->get<int64_t>() < 0 ||
+                step->get<int64_t>() > std::numeric_limits<int>::max()) {
+                engine::Debug::LogError("SubtractGlobalBattleCost: the answer holds no price step");
+                return false;
+            }
+            User* record = GetUser();
+            if (!record) return false;
+            record->RankingTicket_Cost = step->get<int>();
+            record->SubtractCurrency(key, num);
+            return true;
+        },
+        std::move(resultCall));
+}
+
+void PlayerInfo::SubtractBattery(Action refreshAction) {
+    CallFunction(
+        "SubtractJoinedBattery", std::nullopt, true,
+        [this, refreshAction = std::move(refreshAction)](const backend::FunctionResult& answer) {
+            if (answer.Failed()) engine::Debug::LogError("SubtractJoinedBattery: " + Describe(answer));
+            if (!OnAccepctCurrency(answer.Result)) return;
+            if (refreshAction) refreshAction();
+            if (hooks.UpdateDailyMissionCount)
+                hooks.UpdateDailyMissionCount({{DailyMissionType::SpendBattery, 1}}, {});
+        },
+        [](const backend::BackendError& error) { engine::Debug::LogError(error.ErrorReport()); });
+}
+
+bool PlayerInfo::OnAccepctCurrency(const json& result) {
+    const json* balance = ResultKey(result, "result");
+    const json* code = balance ? ResultKey(*balance, "VirtualCurrency") : nullptr;
+    const json* amount = balance ? ResultKey(*balance, "Balance") : nullptr;
+    if (!code || !code->is_string() || !ParseCurrencyCode(code->get<std::string>()) || !amount ||
+        !amount->is_number_integer()) {
+        engine::Debug::LogError("OnAccepctCurrency: the answer holds no balance to apply");
+        if (hooks.CreateError) hooks.CreateError();
+        return false;
+    }
+    User* record = GetUser();
+    if (!record) return false;
+    record->SetCurrency(code->get<std::string>(), amount->get<int64_t>());
+    return true;
+}
+
+void PlayerInfo::UpdateUserCurrency(Action refresh) {
+    if (!backendClient) {
+        engine::Debug::LogError("Error: no backend client is set");
+        return;
+    }
+    backendClient->ReadInventory(
+        [this, refresh = std::move(refresh)](const backend::InventoryResult& inventory) {
+            engine::Debug::Log("UpdateUserCurrency...");
+            User* record = GetUser();
+            if (!record) return;
+            const auto timer = [&](const char* code) {
+                const auto found = inventory.RechargeTimes.find(code);
+                const int64_t seconds =
+                    found == inventory.RechargeTimes.end() ? 0 : found->second.SecondsToRecharge;
+                return engine::TimeSpan(seconds * engine::TimeSpan::kTicksPerSecond);
+            };
+            record->BatteryTimer = timer("BA");
+            record->PaperTimer = timer("PC");
+            record->RankingTicketTimer = timer("RT");
+            for (const char* code : kBalanceOrder) {
+                const auto found = inventory.Currencies.find(code);
+                if (found != inventory.Currencies.end()) record->SetCurrency(code, found->second);
+            }
+            if (refresh) refresh();
+            if (LobbyUI && hooks.RefreshResourcesTab) hooks.RefreshResourcesTab(LobbyUI);
+        },
+        [](const backend::BackendError& error) { engine::Debug::LogError("Error: " + error.ErrorReport()); });
+}
+
+// ---- recharge count-downs ----
+
+void PlayerInfo::TickTimer(engine::TimeSpan& timer, Action after) {
+    if (timer > engine::TimeSpan()) {
+        timer = timer - engine::TimeSpan(engine::TimeSpan::kTicksPerSecond);
+        return;
+    }
+    // The backend has recharged by now: the read brings the balance and the next recharge time.
+    timer = engine::TimeSpan();
+    UpdateUserCurrency(std::move(after));
+}
+
+bool PlayerInfo::CalculrationBatteryTimeCharge(std::string& timeText, Action after) {
+    User* record = GetUser();
+    if (!record) return true;
+    const int64_t before = record->Battery;
+    timeText =
+        before < RoboStatic::batteryMaxCnt
+            ? engine::Format("{0:00}:{1:00}", record->BatteryTimer.Minutes(), record->BatteryTimer.Seconds())
+            : std::string("00:00");
+    TickTimer(record->BatteryTimer, std::move(after));
+    return before > RoboStatic::batteryMaxCnt - 1;
+}
+
+bool PlayerInfo::CalculrationPaperTimeCharge(Action after) {
+    User* record = GetUser();
+    if (!record) return true;
+    const int before = record->PaperCount;
+    TickTimer(record->PaperTimer, std::move(after));
+    return before >= RoboStatic::PaperMaxCnt;
+}
+
+void PlayerInfo::CalculrationRakingTicket_TimeCharge(std::string& timeText, Action after) {
+    User* record = GetUser();
+    if (!record) return;
+    const engine::TimeSpan& timer = record->RankingTicketTimer;
+    timeText = engine::Format("{0:00}:{1:00}:{2:00}", timer.Hours(), timer.Minutes(), timer.Seconds());
+    TickTimer(record->RankingTicketTimer, std::move(after));
+}
+
+// ---- server time ----
+
+void PlayerInfo::GetServerTime() {
+    if (!backendClient) {
+        engine::Debug::LogError("ServerTime Error: no backend client is set");
+        return;
+    }
+    backendClient->ReadServerTime(
+        [this](std::chrono::system_clock::time_point now) {
+            ServerDateTime = now;
+            DailyRefreshTime = std::chrono::floor<std::chrono::days>(now) + std::chrono::days(1);
+            serverDateTimeRoutine.Start(ServerTimeRoutine(), "ServerTimeRoutine");
+        },
+        [](const backend::BackendError& error) {
+            engine::Debug::LogError("ServerTime Error: " + error.ErrorReport());
+        });
+}
+
+engine::Routine PlayerInfo::ServerTimeRoutine() {
+    while (true) {
+        ServerDateTime += std::chrono::seconds(1);
+        co_await engine::WaitForSecondsRealtime(1.0f);
+    }
+}
+
+}  // namespace Infos
