@@ -3,20 +3,28 @@
 
 Usage: python3 check_texts.py [--partial]
 
-Checks UI_Text.Entities.tsv, UI_Text.Entities_MailTexts.tsv and
-UI_Filtering.tsv:
+Checks UI_Text.Entities.tsv, UI_Text.Entities_MailTexts.tsv,
+UI_Filtering.tsv and the other text tables listed in README.md (option,
+pilot, item, skill, achievement and daily-mission texts):
   * a header row "key" (or "index") followed by the 19 language columns;
   * every row has exactly 20 tab-separated columns;
   * no cell is empty or blank;
-  * the interface-text keys appear once each, in value order 0..629
+  * the interface-text keys appear once each, in value order 0..629, and
+    every other table holds exactly its keys in the order of its key list
+    (enumeration value order, or the order of the part and skill tables)
     (with --partial a leading run of the keys is accepted, for work in
     progress);
   * within a row, every language has the same set of format placeholders
     ({0}, {1:n0}, ...) and the same rich-text tags (<b>, <color=#FFD700>, ...);
   * no cell starts or ends with a stray quote, and the two-character "\\n"
-    is the only way a line break is written.
+    is the only way a line break is written;
+  * formats that the game fills carry their placeholder: every option text
+    but the two flag options has {0}, every daily-mission title has {0},
+    the pilots' passive descriptions have {0} and their active-skill lines
+    use only {0} and {1}.
 Exit status 0 when everything passes, 1 otherwise.
 """
+import json
 import os
 import re
 import sys
@@ -146,6 +154,163 @@ UI_TEXT_MAIL_KEYS = [
     "GB_TIER_4_CONTENT", "GB_TIER_TITLE",
 ]
 
+PILOT_TEXT_KEYS = [
+    "PilotName", "PilotDesc", "PilotPassiveName", "PilotPassiveDesc", "PilotPassiveNameLv55",
+    "PilotPassiveDescLv55", "PilotActiveName", "PilotActiveDesc", "PilotActiveStatDesc", "PilotTeam",
+    "PilotPosition", "PilotAge", "PilotHeight", "PilotHoby",
+]
+PILOT_LISTS = ["Juin", "Katie", "Lean", "Braken", "Nana", "Rabbit"]
+
+# ItemOptionKey stat options (101-124) and special options (301-333), in value order.
+OPTION_KEYS = [
+    "damage", "fly_enemy_damage", "ground_enemy_damage", "range_damage", "skill_after_damage",
+    "continuity_kill_attack", "attack_speed", "stage_start_attack_speed",
+    "continuity_kill_attack_speed", "critical", "enemy_low_hp_cirtical", "battle_level_critial",
+    "health", "healingheart", "kill_montser_recovery", "def_melee", "def_ranged", "move_speed",
+    "none_damage_move_speed", "evasion", "boss_kill_evasion", "pet_damage", "pet_attack_speed",
+    "pet_critical", "gain_steampack_attack_speed", "gain_drain_health", "gain_shield_attack",
+    "gain_floorfree_attack", "gain_wallfree_def_ranged", "gain_machinegun_def_melee",
+    "gain_laser_def_ranged", "gain_awake_attack", "gain_berserker_evasion",
+    "gain_concentration_attack", "gain_mindctrl_attack", "gain_clone_health",
+    "battle_levelup_attack", "battle_levelup_def_melee", "battle_levelup_def_ranged",
+    "battle_levelup_recovery", "fire_damage", "toxic_damage", "thunder_damage", "ice_damage",
+    "death_less_hp_low", "death_less_hp_high", "death_percent_mon", "death_percent_boss",
+    "barrier_none_hit", "collider_free", "trap_free", "clear_more_coin", "start_powerover_second",
+    "revival_chance", "skiil_more_exp", "start_cwal", "identity_hit_more_damage",
+]
+
+# UIRoboPartDescKey, values 0 to 13.
+PART_DESC_KEYS = [
+    "None", "Part_Arm", "Part_Body", "Part_Leg", "Cha_AL_AssaultRifle01", "Cha_AL_LaserGun01",
+    "Cha_AL_Mark01", "Cha_AL_PulseGun01", "Cha_AL_RaillGun01", "Cha_AL_RPG01", "Pet_Cavion01",
+    "Pet_Malime01", "Pet_TwinBomb01", "Cha_AL_Shotgun01",
+]
+
+# UIUseItemKey, values 0 to 29.
+USE_ITEM_KEYS = [
+    "None", "Stamp_Name", "Stamp_Desc", "Resume_Name", "Resume_Desc", "IDCard", "IDCard_Desc",
+    "MemoryDesc", "Memory_Weapon", "Memory_Arm", "Memory_Body", "Memory_Leg", "Memory_Pet", "Core",
+    "Core_Desc", "Gold", "Gold_Desc", "UserLevelExp", "GlobalTicket", "Memory_Pack",
+    "Normal_Part_Key", "Normal_Part_Key_Desc", "Rare_Part_Key", "Rare_Part_Key_Desc",
+    "Normal_Pilot_Key", "Normal_Pilot_Key_Desc", "Rare_Pilot_Key", "Rare_Pilot_Key_Desc",
+    "RankingCoin_Key", "RankingCoin_Key_Desc",
+]
+
+# AchievementsType, values 0-95 and 300-379, in value order.
+ACHIEVEMENT_KEYS = [
+    "START_GAME", "PART_LEVELUP_1", "PART_LEVELUP_5", "PART_LEVELUP_10", "PART_LEVELUP_15",
+    "PART_LEVELUP_20", "PART_LEVELUP_25", "PART_LEVELUP_30", "PART_LEVELUP_35", "PART_LEVELUP_40",
+    "PART_LEVELUP_45", "PART_LEVELUP_50", "PART_LEVELUP_55", "GET_PILOT_JUIN", "GET_PILOT_KATIE",
+    "GET_PILOT_BRAKEN", "GET_PILOT_LEAN", "GET_PILOT_RABBIT", "GET_PILOT_NANA",
+    "PILOT_JUIN_LEVELUP_5", "PILOT_JUIN_LEVELUP_10", "PILOT_JUIN_LEVELUP_15",
+    "PILOT_JUIN_LEVELUP_20", "PILOT_JUIN_LEVELUP_25", "PILOT_JUIN_LEVELUP_30",
+    "PILOT_JUIN_LEVELUP_35", "PILOT_JUIN_LEVELUP_40", "PILOT_JUIN_LEVELUP_45",
+    "PILOT_JUIN_LEVELUP_50", "PILOT_JUIN_LEVELUP_55", "PILOT_KATIE_LEVELUP_5",
+    "PILOT_KATIE_LEVELUP_10", "PILOT_KATIE_LEVELUP_15", "PILOT_KATIE_LEVELUP_20",
+    "PILOT_KATIE_LEVELUP_25", "PILOT_KATIE_LEVELUP_30", "PILOT_KATIE_LEVELUP_35",
+    "PILOT_KATIE_LEVELUP_40", "PILOT_KATIE_LEVELUP_45", "PILOT_KATIE_LEVELUP_50",
+    "PILOT_KATIE_LEVELUP_55", "PILOT_BRAKEN_LEVELUP_5", "PILOT_BRAKEN_LEVELUP_10",
+    "PILOT_BRAKEN_LEVELUP_15", "PILOT_BRAKEN_LEVELUP_20", "PILOT_BRAKEN_LEVELUP_25",
+    "PILOT_BRAKEN_LEVELUP_30", "PILOT_BRAKEN_LEVELUP_35", "PILOT_BRAKEN_LEVELUP_40",
+    "PILOT_BRAKEN_LEVELUP_45", "PILOT_BRAKEN_LEVELUP_50", "PILOT_BRAKEN_LEVELUP_55",
+    "PILOT_LEAN_LEVELUP_5", "PILOT_LEAN_LEVELUP_10", "PILOT_LEAN_LEVELUP_15",
+    "PILOT_LEAN_LEVELUP_20", "PILOT_LEAN_LEVELUP_25", "PILOT_LEAN_LEVELUP_30",
+    "PILOT_LEAN_LEVELUP_35", "PILOT_LEAN_LEVELUP_40", "PILOT_LEAN_LEVELUP_45",
+    "PILOT_LEAN_LEVELUP_50", "PILOT_LEAN_LEVELUP_55", "PILOT_RABBIT_LEVELUP_5",
+    "PILOT_RABBIT_LEVELUP_10", "PILOT_RABBIT_LEVELUP_15", "PILOT_RABBIT_LEVELUP_20",
+    "PILOT_RABBIT_LEVELUP_25", "PILOT_RABBIT_LEVELUP_30", "PILOT_RABBIT_LEVELUP_35",
+    "PILOT_RABBIT_LEVELUP_40", "PILOT_RABBIT_LEVELUP_45", "PILOT_RABBIT_LEVELUP_50",
+    "PILOT_RABBIT_LEVELUP_55", "PILOT_NANA_LEVELUP_5", "PILOT_NANA_LEVELUP_10",
+    "PILOT_NANA_LEVELUP_15", "PILOT_NANA_LEVELUP_20", "PILOT_NANA_LEVELUP_25",
+    "PILOT_NANA_LEVELUP_30", "PILOT_NANA_LEVELUP_35", "PILOT_NANA_LEVELUP_40",
+    "PILOT_NANA_LEVELUP_45", "PILOT_NANA_LEVELUP_50", "PILOT_NANA_LEVELUP_55", "FIRST_DISPATCH",
+    "DISPATCH_5", "DISPATCH_10", "DISPATCH_15", "DISPATCH_20", "DISPATCH_25", "DISPATCH_30",
+    "DISPATCH_35", "DISPATCH_40", "DISPATCH_45", "DISPATCH_50", "STAGE_1_10_CLEAR",
+    "STAGE_1_20_CLEAR", "STAGE_1_30_CLEAR", "STAGE_1_40_CLEAR", "STAGE_2_10_CLEAR",
+    "STAGE_2_20_CLEAR", "STAGE_2_30_CLEAR", "STAGE_2_40_CLEAR", "STAGE_3_10_CLEAR",
+    "STAGE_3_20_CLEAR", "STAGE_3_30_CLEAR", "STAGE_3_40_CLEAR", "STAGE_4_10_CLEAR",
+    "STAGE_4_20_CLEAR", "STAGE_4_30_CLEAR", "STAGE_4_40_CLEAR", "STAGE_5_10_CLEAR",
+    "STAGE_5_20_CLEAR", "STAGE_5_30_CLEAR", "STAGE_5_40_CLEAR", "STAGE_6_10_CLEAR",
+    "STAGE_6_20_CLEAR", "STAGE_6_30_CLEAR", "STAGE_6_40_CLEAR", "STAGE_7_10_CLEAR",
+    "STAGE_7_20_CLEAR", "STAGE_7_30_CLEAR", "STAGE_7_40_CLEAR", "CHAPTER_1_CLEAR",
+    "CHAPTER_2_CLEAR", "CHAPTER_3_CLEAR", "CHAPTER_4_CLEAR", "CHAPTER_5_CLEAR", "CHAPTER_6_CLEAR",
+    "CHAPTER_7_CLEAR", "HARD_STAGE_1_10_CLEAR", "HARD_STAGE_1_20_CLEAR", "HARD_STAGE_1_30_CLEAR",
+    "HARD_STAGE_1_40_CLEAR", "HARD_STAGE_2_10_CLEAR", "HARD_STAGE_2_20_CLEAR",
+    "HARD_STAGE_2_30_CLEAR", "HARD_STAGE_2_40_CLEAR", "HARD_STAGE_3_10_CLEAR",
+    "HARD_STAGE_3_20_CLEAR", "HARD_STAGE_3_30_CLEAR", "HARD_STAGE_3_40_CLEAR",
+    "HARD_STAGE_4_10_CLEAR", "HARD_STAGE_4_20_CLEAR", "HARD_STAGE_4_30_CLEAR",
+    "HARD_STAGE_4_40_CLEAR", "HARD_STAGE_5_10_CLEAR", "HARD_STAGE_5_20_CLEAR",
+    "HARD_STAGE_5_30_CLEAR", "HARD_STAGE_5_40_CLEAR", "HARD_STAGE_6_10_CLEAR",
+    "HARD_STAGE_6_20_CLEAR", "HARD_STAGE_6_30_CLEAR", "HARD_STAGE_6_40_CLEAR",
+    "HARD_STAGE_7_10_CLEAR", "HARD_STAGE_7_20_CLEAR", "HARD_STAGE_7_30_CLEAR",
+    "HARD_STAGE_7_40_CLEAR", "HARD_CHAPTER_1_CLEAR", "HARD_CHAPTER_2_CLEAR", "HARD_CHAPTER_3_CLEAR",
+    "HARD_CHAPTER_4_CLEAR", "HARD_CHAPTER_5_CLEAR", "HARD_CHAPTER_6_CLEAR", "HARD_CHAPTER_7_CLEAR",
+    "GLOBAL_STAGE_1_CLEAR", "GLOBAL_STAGE_2_CLEAR", "GLOBAL_STAGE_3_CLEAR", "GLOBAL_STAGE_4_CLEAR",
+    "GLOBAL_STAGE_5_CLEAR", "GLOBAL_STAGE_6_CLEAR", "GLOBAL_STAGE_7_CLEAR", "GLOBAL_STAGE_8_CLEAR",
+    "GLOBAL_STAGE_9_CLEAR", "GLOBAL_STAGE_10_CLEAR",
+]
+
+# DailyMissionType, values 0 to 20.
+DAILY_MISSION_KEYS = [
+    "SpendBattery", "ChapterClear_1", "ChapterClear_2", "ChapterClear_3", "ChapterClear_4",
+    "ChapterClear_5", "HardChapterClear_1", "HardChapterClear_2", "HardChapterClear_3",
+    "HardChapterClear_4", "HardChapterClear_5", "KillBoss", "KillMonster", "ViewRewardAds",
+    "PilotGacha", "PartUpgrade", "PartGacha", "Dispatch", "GlobalBattle", "Purchase", "PartBuildUp",
+]
+
+# Part definition names (itemName) in definition order; the part table in
+# ../bundles/local/Datas/Local/RoboPartInfos.json, when present, takes precedence.
+PART_NAME_KEYS = [
+    "Cha_AL_Mark01", "Cha_AL_RPG01", "Cha_AL_LaserGun01", "Cha_AL_AssaultRifle01",
+    "Cha_AL_PulseGun01", "Cha_AL_RaillGun01", "Cha_AL_Shotgun01", "Arm_Soul", "Body_Soul",
+    "Leg_Soul", "Arm_Soul_MK2", "Body_Soul_MK2", "Leg_Soul_MK2", "Arm_Soul_MK3", "Body_Soul_MK3",
+    "Leg_Soul_MK3", "Arm_Siegfried", "Body_Siegfried", "Leg_Siegfried", "Arm_Siegfried_MK2",
+    "Body_Siegfried_MK2", "Leg_Siegfried_MK2", "Arm_Siegfried_MK3", "Body_Siegfried_MK3",
+    "Leg_Siegfried_MK3", "Arm_MacArthur", "Body_MacArthur", "Leg_MacArthur", "Arm_MacArthur_MK2",
+    "Body_MacArthur_MK2", "Leg_MacArthur_MK2", "Arm_MacArthur_MK3", "Body_MacArthur_MK3",
+    "Leg_MacArthur_MK3", "Arm_Lionhart", "Body_Lionhart", "Leg_Lionhart", "Arm_Lionhart_MK2",
+    "Body_Lionhart_MK2", "Leg_Lionhart_MK2", "Arm_Lionhart_MK3", "Body_Lionhart_MK3",
+    "Leg_Lionhart_MK3", "Arm_Maricon", "Body_Maricon", "Leg_Maricon", "Arm_Maricon_MK2",
+    "Body_Maricon_MK2", "Leg_Maricon_MK2", "Arm_Maricon_MK3", "Body_Maricon_MK3", "Leg_Maricon_MK3",
+    "Arm_Poirog", "Body_Poirog", "Leg_Poirog", "Arm_Poirog_MK2", "Body_Poirog_MK2",
+    "Leg_Poirog_MK2", "Arm_Poirog_MK3", "Body_Poirog_MK3", "Leg_Poirog_MK3", "Pet_Cavion01",
+    "Pet_Malime01", "Pet_TwinBomb01",
+]
+
+# Skill class names (skillName) in table order; the skill table in
+# ../bundles/local/Datas/Local/SkillInfos.json, when present, takes precedence.
+SKILL_KEYS = [
+    "Skill_AttackBooster", "Skill_AttackBooster_S", "Skill_AttackCycleUp", "Skill_AttackCycleUp_S",
+    "Skill_CriticalMaster", "Skill_CriticalMaster_S", "Skill_EvasionMaster", "Skill_HeadShot",
+    "Skill_HpBooster", "Skill_MultiShot", "Skill_HealingBooster", "Skill_HealingFever",
+    "Skill_HealingPack", "Skill_Concentration", "Skill_Berserker", "Skill_SteamPack",
+    "Skill_BoltColony", "Skill_FireColony", "Skill_IceColony", "Skill_ToxicColony",
+    "Skill_BoltPanel", "Skill_FirePanel", "Skill_IcePanel", "Skill_ToxicPanel", "Skill_BoltSword",
+    "Skill_FireSword", "Skill_IceSword", "Skill_ToxicSword", "Skill_Alchemist", "Skill_Awakening",
+    "Skill_Barrier", "Skill_ExtraLife", "Skill_FrontGrenade", "Skill_MindCtrl", "Skill_ShadowClone",
+    "Skill_Shield", "Skill_WallWalker", "Skill_WaterWalker", "Skill_BoltShot", "Skill_FireShot",
+    "Skill_IceShot", "Skill_ToxicShot", "Skill_Bounding", "Skill_BoundingWall",
+    "Skill_DiagonalBullet", "Skill_ForwardBullet", "Skill_RearBullet", "Skill_SideBullet",
+    "Skill_PiercingShot", "Skill_SupportAttack", "Skill_DeadMavel", "Skill_DeadMine", "Skill_EMP",
+    "Skill_LaserPet", "Skill_MachineGunPet", "Skill_Vampire",
+]
+
+# Options whose value means nothing to the player: their texts carry no {0}.
+FLAG_OPTIONS = {"collider_free", "trap_free"}
+
+LOCAL_DATA = os.path.join(HERE, "..", "bundles", "local", "Datas", "Local")
+
+
+def table_names(file_name, list_field, name_field, fallback):
+    """Names from a table asset of the bundle "local", in table order, or the fallback list."""
+    path = os.path.join(LOCAL_DATA, file_name)
+    if not os.path.exists(path):
+        return fallback
+    with open(path, encoding="utf-8") as f:
+        rows = json.load(f)["fields"][list_field]
+    return [r[name_field] for r in rows]
+
+
 PLACEHOLDER = re.compile(r"\{\d+(?::[^{}]*)?\}")
 TAG = re.compile(r"</?[a-zA-Z]+(?:=[^<>]*)?>")
 
@@ -235,6 +400,26 @@ def check_keyed(name, expected, errors, partial):
     return len(rows)
 
 
+def check_required(name, errors, need, allowed=None, skip=()):
+    """Every text of the rows of `name` (except keys in `skip`) holds `need`
+    and no placeholder outside `allowed`."""
+    path = os.path.join(HERE, name)
+    if not os.path.exists(path):
+        return
+    with open(path, encoding="utf-8", newline="") as f:
+        lines = f.read().split("\n")[1:]
+    for n, line in enumerate(lines, start=2):
+        cells = line.split("\t")
+        if len(cells) != 1 + len(LANGUAGES) or cells[0] in skip:
+            continue
+        for lang, text in zip(LANGUAGES, cells[1:]):
+            found = set(PLACEHOLDER.findall(text))
+            if need and need not in found:
+                errors.append(f"{name}:{n} {cells[0]}: {lang} lacks {need}")
+            if allowed is not None and not found <= allowed:
+                errors.append(f"{name}:{n} {cells[0]}: {lang} has placeholders {sorted(found - allowed)} the game never fills")
+
+
 def check_filtering(errors):
     name = "UI_Filtering.tsv"
     header, rows = read_rows(name, errors)
@@ -258,9 +443,42 @@ def main():
     n_ui = check_keyed("UI_Text.Entities.tsv", UI_TEXT_KEYS, errors, partial)
     n_mail = check_keyed("UI_Text.Entities_MailTexts.tsv", UI_TEXT_MAIL_KEYS, errors, partial)
     n_filter = check_filtering(errors)
+    tables = [
+        ("UI_Option_Text.Entities.tsv", OPTION_KEYS),
+        ("UI_Item_Text.Entities_PartName.tsv",
+         table_names("RoboPartInfos.json", "roboPart_Infos", "itemName", PART_NAME_KEYS)),
+        ("UI_Item_Text.Entities_PartDesc.tsv", PART_DESC_KEYS),
+        ("UI_Item_Text.Entities_UseItem.tsv", USE_ITEM_KEYS),
+        ("UI_Skill_Text.Entities_SkillName.tsv",
+         table_names("SkillInfos.json", "infos", "skillName", SKILL_KEYS)),
+        ("UI_Skill_Text.Entities_SkillDesc.tsv",
+         table_names("SkillInfos.json", "infos", "skillName", SKILL_KEYS)),
+        ("UI_Text.Entities_Title_Achevements.tsv", ACHIEVEMENT_KEYS),
+        ("UI_Text.Entities_Sub_Achevements.tsv", ACHIEVEMENT_KEYS),
+        ("UI_Text.Entities_DailyMissions.tsv", DAILY_MISSION_KEYS),
+    ] + [(f"UI_Pilot_Text.Entities_{p}.tsv", PILOT_TEXT_KEYS) for p in PILOT_LISTS]
+    counts = [(name, check_keyed(name, keys, errors, partial)) for name, keys in tables]
+    check_required("UI_Option_Text.Entities.tsv", errors, "{0}", {"{0}"}, skip=FLAG_OPTIONS)
+    check_required("UI_Text.Entities_DailyMissions.tsv", errors, "{0}", {"{0}"})
+    for p in PILOT_LISTS:
+        name = f"UI_Pilot_Text.Entities_{p}.tsv"
+        check_required(name, errors, None, {"{0}", "{1}"})
+        path = os.path.join(HERE, name)
+        if os.path.exists(path):
+            with open(path, encoding="utf-8") as f:
+                for n, line in enumerate(f.read().split("\n")[1:], start=2):
+                    cells = line.split("\t")
+                    if cells[0] == "PilotPassiveDesc":
+                        for lang, text in zip(LANGUAGES, cells[1:]):
+                            if "{0}" not in text:
+                                errors.append(f"{name}:{n} PilotPassiveDesc: {lang} lacks {{0}}")
+                    elif cells[0] != "PilotActiveStatDesc" and len(cells) > 1 and PLACEHOLDER.search("".join(cells[1:])):
+                        errors.append(f"{name}:{n} {cells[0]}: holds a placeholder the game never fills")
     for e in errors:
         print("ERROR:", e)
     print(f"UI_Text.Entities.tsv: {n_ui} rows; UI_Text.Entities_MailTexts.tsv: {n_mail} rows; UI_Filtering.tsv: {n_filter} rows")
+    for name, n in counts:
+        print(f"{name}: {n} rows")
     print(f"{0 if errors else 1} passed, {1 if errors else 0} failed ({len(errors)} problems)")
     return 1 if errors else 0
 
