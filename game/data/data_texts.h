@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/data/table_support.h"
+#include "game/text/ui_text_base.h"
 
 namespace Infos {
 
