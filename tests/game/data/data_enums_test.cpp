@@ -2,50 +2,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/core/fields.h"
+#include "support/enum_list.h"
 #include "game/data/data_enums.h"
 
 namespace {
 
-using Entries = std::vector<std::pair<std::string, int>>;
-
-template <class E>
-Entries EntriesOf() {
-    Entries out;
-    for (const auto& [name, value] : EnumEntries(E{})) out.emplace_back(name, static_cast<int>(value));
-    return out;
-}
-
-// The names list, read the way the generator reads it.
-std::map<std::string, Entries> ReadList(const std::string& path) {
-    std::map<std::string, Entries> enums;
-    std::ifstream in(path);
-    std::string line, current;
-    while (std::getline(in, line)) {
-        line.erase(0, line.find_first_not_of(" \t"));
-        line.erase(line.find_last_not_of(" \t\r") + 1);
-        if (line.empty() || line[0] == '#') continue;
-        if (line.rfind("enum ", 0) == 0) {
-            current = line.substr(5);
-            enums[current];
-            continue;
-        }
-        Entries& values = enums[current];
-        const size_t eq = line.find('=');
-        std::string name = line.substr(0, eq);
-        name.erase(name.find_last_not_of(' ') + 1);
-        const int value = eq != std::string::npos ? std::stoi(line.substr(eq + 1)) : values.empty() ? 0 : values.back().second + 1;
-        values.emplace_back(name, value);
-    }
-    return enums;
-}
+using Entries = korvane_test::EnumEntryList;
+using korvane_test::EntriesOf;
 
 #define KORVANE_DATA_ENUMS(X)                                                                                   \
     X(ItemType) X(RoboPartType) X(PartSetType) X(RoboPartRarity) X(UIRoboPartDescKey) X(ElementType) X(StatType) \
@@ -58,7 +27,8 @@ std::map<std::string, Entries> ReadList(const std::string& path) {
 TEST(DataEnumsTest, GeneratedCodeMatchesTheNamesList) {
     const char* root = std::getenv("KORVANE_SOURCE_DIR");
     if (!root) GTEST_SKIP() << "KORVANE_SOURCE_DIR is not set";
-    const std::map<std::string, Entries> list = ReadList(std::string(root) + "/tools/codegen/data_enums.txt");
+    const std::map<std::string, Entries> list =
+        korvane_test::ReadEnumList(std::string(root) + "/tools/codegen/data_enums.txt");
 
     std::map<std::string, Entries> generated;
 #define KORVANE_ADD(E) generated[#E] = EntriesOf<Infos::E>();
