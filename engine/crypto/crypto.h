@@ -1,12 +1,12 @@
 #pragma once
-// Small cryptographic helpers for sessions and sign-in codes: SHA-256, HMAC-SHA-256 and random tokens from
-// the kernel's CSPRNG.
+// Small cryptographic helpers shared by the platform stand-ins and the backend (sessions, sign-in codes,
+// device ids): SHA-256, HMAC-SHA-256 and random tokens from the kernel's CSPRNG.
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-namespace backend {
+namespace engine {
 
 using Sha256Digest = std::array<uint8_t, 32>;
 
@@ -20,4 +20,4 @@ bool ConstantTimeEquals(std::string_view a, std::string_view b);
 // fails.
 std::string RandomHex(size_t byteCount);
 
-}  // namespace backend
+}  // namespace engine

@@ -1,4 +1,4 @@
-#include "backend/service/crypto.h"
+#include "engine/crypto/crypto.h"
 
 #include <sys/random.h>
 
@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace backend {
+namespace engine {
 namespace {
 
 constexpr uint32_t kRound[64] = {
@@ -141,4 +141,4 @@ std::string RandomHex(size_t byteCount) {
     return ToHex(bytes.data(), bytes.size());
 }
 
-}  // namespace backend
+}  // namespace engine
