@@ -120,6 +120,14 @@ std::string ToHex(const Sha256Digest& digest) {
     return ToHex(digest.data(), digest.size());
 }
 
+bool IsLowerHex(std::string_view text, size_t length) {
+    if (text.size() != length) return false;
+    for (const char c : text) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    }
+    return true;
+}
+
 bool ConstantTimeEquals(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     unsigned char difference = 0;

@@ -17,14 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool IsHexOfLength(const std::string& text, size_t length) {
-    if (text.size() != length) return false;
-    for (const char c : text) {
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-    }
-    return true;
-}
-
 std::string Describe(const fs::path& file, const std::string& what) {
     return "Cannot " + what + " " + file.string() + ": " + std::strerror(errno);
 }
@@ -76,7 +68,7 @@ std::optional<RandomFileValue> LoadOrCreateRandomFile(const fs::path& file, size
             text << in.rdbuf();
             std::string value = text.str();
             if (!value.empty() && value.back() == '\n') value.pop_back();
-            if (IsHexOfLength(value, length)) return RandomFileValue{value, false};
+            if (IsLowerHex(value, length)) return RandomFileValue{value, false};
             const fs::path aside = file.string() + ".corrupt";
             Debug::LogError(file.string() + " does not hold a value of " + std::to_string(length) +
                             " hex digits; it is moved aside to " + aside.string() + " and a new one is made");

@@ -79,7 +79,7 @@ void GameServices::Authenticate(std::function<void(bool, const std::string&)> do
 
 std::string GameServices::GetServerAuthCode() {
     const State& state = Current();
-    if (!IsAuthenticated() || !state.configuration || !state.configuration->requestServerAuthCode) return "";
+    if (!IsAuthenticated()) return "";
     return IssueLocalAuthCode(state.secret, state.playerId, std::chrono::system_clock::now());
 }
 
@@ -89,6 +89,11 @@ std::string GameServices::LocalUserId() {
 
 std::string GameServices::LocalUserName() {
     return Current().playerName;
+}
+
+const GameServicesConfiguration* GameServices::Configuration() {
+    const auto& configuration = Current().configuration;
+    return configuration ? &*configuration : nullptr;
 }
 
 void GameServices::ResetForTests() {

@@ -10,8 +10,10 @@
 
 namespace platform {
 
+// Kept as given; the desktop has a code for every signed-in player whatever the configuration asks for, so a
+// later initialisation with the default configuration does not take the codes away.
 struct GameServicesConfiguration {
-    bool requestServerAuthCode = false;  // GetServerAuthCode() gives codes only when asked for here
+    bool requestServerAuthCode = false;
     bool forceRefresh = false;
     std::vector<std::string> scopes;  // e.g. "profile"
 };
@@ -28,12 +30,13 @@ public:
     // Signs the local user in; `done(success, message)` runs on the main thread. The message says why a
     // sign-in failed ("" on success).
     static void Authenticate(std::function<void(bool success, const std::string& message)> done);
-    // A new one-time code for the signed-in player, good for a few minutes; empty when no one is signed in or
-    // no code was requested in the configuration. Never log it.
+    // A new one-time code for the signed-in player, good for a few minutes; empty when no one is signed in.
+    // Never log it.
     static std::string GetServerAuthCode();
 
-    static std::string LocalUserId();    // empty until signed in
-    static std::string LocalUserName();  // empty until signed in
+    static std::string LocalUserId();                         // empty until signed in
+    static std::string LocalUserName();                       // empty until signed in
+    static const GameServicesConfiguration* Configuration();  // null until initialised
 
     // Back to not initialised, not signed in (tests).
     static void ResetForTests();

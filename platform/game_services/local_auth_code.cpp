@@ -17,14 +17,6 @@ constexpr std::string_view kPrefix = "local:";
 constexpr size_t kNonceBytes = 16;
 constexpr size_t kSecretBytes = 32;
 
-bool IsLowerHex(std::string_view text, size_t length) {
-    if (text.size() != length) return false;
-    for (const char c : text) {
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-    }
-    return true;
-}
-
 std::string Signature(std::string_view secret, std::string_view signedText) {
     return engine::ToHex(engine::HmacSha256(secret, signedText));
 }
@@ -73,7 +65,7 @@ std::optional<LocalAuthCode> CheckLocalAuthCode(std::string_view secret, std::st
         expires <= 0) {
         return std::nullopt;
     }
-    if (!IsPlatformPlayerId(id) || !IsLowerHex(nonce, kNonceBytes * 2)) return std::nullopt;
+    if (!IsPlatformPlayerId(id) || !engine::IsLowerHex(nonce, kNonceBytes * 2)) return std::nullopt;
     const std::string_view signedText = code.substr(0, code.size() - signature.size() - 1);
     if (!engine::ConstantTimeEquals(signature, Signature(secret, signedText))) return std::nullopt;
     return LocalAuthCode{std::string(id), system_clock::time_point(seconds(expires)), std::string(nonce)};

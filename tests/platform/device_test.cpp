@@ -1,7 +1,7 @@
 // Device facts: the language from the setting or the desktop's locale, and a device id made once per data
 // folder that survives restarts and a damaged file.
-#include "engine/core/log.h"
 #include "platform/device/device.h"
+#include "engine/core/log.h"
 #include "platform_fixture.h"
 
 namespace platform::testing {

@@ -74,13 +74,13 @@ TEST_F(GameServicesTest, TheLocalAccountStaysAcrossRestarts) {
 
 TEST_F(GameServicesTest, CodesAreUniqueShortLivedSignedAndNeverLogged) {
     engine::LogCapture log;
-    GameServices::Initialize({/*requestServerAuthCode=*/false, false, {}});
-    GameServices::Activate();
+    Start();
     GameServices::SetDebugLog(true);
     ASSERT_TRUE(Authenticate().success);
-    EXPECT_EQ(GameServices::GetServerAuthCode(), "");  // none was asked for
-
-    Start();
+    // A later initialisation with the default configuration keeps the codes coming.
+    GameServices::Initialize();
+    ASSERT_TRUE(GameServices::Configuration());
+    EXPECT_FALSE(GameServices::Configuration()->requestServerAuthCode);
     const auto before = std::chrono::system_clock::now();
     const std::string first = GameServices::GetServerAuthCode();
     const std::string second = GameServices::GetServerAuthCode();
