@@ -1,9 +1,14 @@
 // The game-services sign-in stand-in against the real backend: its code signs the player in once, and the
 // same code is refused the second time, on both transports. The stand-in and the service share the secret
-// kept in the folder of the service's database, as the game's in-process backend and its data folder do.
+// kept in the folder of the service's database, as the game's in-process backend and its data folder do; the
+// service logs where that secret came from and never the secret.
+#include <stdlib.h>
+
 #include "backend_test_support.h"
+#include "engine/core/log.h"
 #include "engine/core/main_thread_queue.h"
 #include "platform/game_services/game_services.h"
+#include "platform/game_services/local_auth_code.h"
 #include "platform/platform_settings.h"
 
 namespace backend::testing {
@@ -55,6 +60,38 @@ TEST_P(PlatformSignInTest, ACodeSignsInOnceAndIsRefusedTheSecondTime) {
     ASSERT_TRUE(next.value) << next.Report();
     EXPECT_EQ(next.value->PlayerId, signedIn.value->PlayerId);
     EXPECT_FALSE(next.value->NewlyCreated);
+}
+
+TEST(PlatformSecret, TheServiceSaysWhereItsSecretComesFromAndNeverWhatItIs) {
+    TempFolder folder;
+    WriteTestContent(folder.File("content"));
+    ServiceOptions options;
+    options.databasePath = folder.File("backend.db");
+    options.contentFolder = folder.File("content");
+    const struct {
+        const char* environment;  // null: unset
+        std::string logged;
+    } cases[] = {
+        {nullptr, "Platform sign-in secret: made and kept in " + folder.File("platform_secret")},
+        {nullptr, "Platform sign-in secret: read from " + folder.File("platform_secret")},
+        {"deployment secret",
+         "Platform sign-in secret: from the environment variable KORVANE_PLATFORM_SECRET"},
+    };
+    for (const auto& row : cases) {
+        if (row.environment) {
+            setenv("KORVANE_PLATFORM_SECRET", row.environment, 1);
+        } else {
+            unsetenv("KORVANE_PLATFORM_SECRET");
+        }
+        engine::LogCapture log;
+        BackendService service(options);
+        EXPECT_TRUE(log.Contains(row.logged)) << row.logged;
+        const auto secret = platform::LoadPlatformSecret(folder.Path());
+        ASSERT_TRUE(secret);
+        for (const auto& line : log.Lines())
+            EXPECT_EQ(line.text.find(*secret), std::string::npos) << line.text;
+    }
+    unsetenv("KORVANE_PLATFORM_SECRET");
 }
 
 INSTANTIATE_TEST_SUITE_P(BothTransports, PlatformSignInTest,
