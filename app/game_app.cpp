@@ -13,6 +13,7 @@
 #include "engine/math/random.h"
 #include "engine/window/window.h"
 #include "game/framework/game_scenes.h"
+#include "platform/platform_settings.h"
 
 namespace korvane {
 namespace {
@@ -45,6 +46,11 @@ int RunGame(const LaunchOptions& options) {
     Debug::Log("Patch server: " + (EngineSettings::PatchBaseUrl().empty() ? "not set" : EngineSettings::PatchBaseUrl()));
     Application::SetTargetFrameRate(60);
     Preferences::Open(options.dataDir / "preferences.json");
+    // The phone's services stand in with their files in the data folder; the rest of their settings keep
+    // their defaults (a signed-in local player, ads watched to the end, purchases confirmed without money).
+    platform::PlatformSettings platformSettings;
+    platformSettings.dataFolder = options.dataDir;
+    platform::Configure(platformSettings);
     uint64_t seed = options.seed ? *options.seed : std::random_device{}();
     Random::Game().Seed(seed);
     Debug::Log("Korvane " + Application::version() + " starting (seed " + std::to_string(seed) + ")");
