@@ -46,22 +46,25 @@ bool Behaviour::HasRoutine(std::string_view name) const {
     return std::any_of(namedRoutines_.begin(), namedRoutines_.end(), [&](const auto& r) { return r.first == name; });
 }
 
-void Behaviour::RegisterRoutine(std::string name, std::function<Routine()> factory) {
-    for (auto& entry : namedRoutines_)
+namespace {
+// A later registration of a name replaces the earlier one in its place.
+template <class F>
+void SetNamed(std::vector<std::pair<std::string, F>>& list, std::string name, F value) {
+    for (auto& entry : list)
         if (entry.first == name) {
-            entry.second = std::move(factory);
+            entry.second = std::move(value);
             return;
         }
-    namedRoutines_.emplace_back(std::move(name), std::move(factory));
+    list.emplace_back(std::move(name), std::move(value));
+}
+}  // namespace
+
+void Behaviour::RegisterRoutine(std::string name, std::function<Routine()> factory) {
+    SetNamed(namedRoutines_, std::move(name), std::move(factory));
 }
 
 void Behaviour::RegisterMethod(std::string name, std::function<void()> method) {
-    for (auto& entry : methods_)
-        if (entry.first == name) {
-            entry.second = std::move(method);
-            return;
-        }
-    methods_.emplace_back(std::move(name), std::move(method));
+    SetNamed(methods_, std::move(name), std::move(method));
 }
 
 bool Behaviour::HasMethod(std::string_view name) const {

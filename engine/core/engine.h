@@ -71,7 +71,7 @@ public:
     // Runs the system at these stages until it is removed (the caller keeps it alive till then).
     void AddSystem(System& system, std::vector<Stage> stages);
     void RemoveSystem(System& system);
-    // A one-off action at a stage (dropped at Reset).
+    // An action run at a stage of every frame until removed (dropped at Reset).
     int AddStageCallback(Stage stage, std::function<void()> callback);
     void RemoveStageCallback(int id);
 

@@ -292,13 +292,7 @@ public:
     void OnDestroyed() override { child->transform()->SetParent(nullptr); }
 };
 
-class TreeChangesTest : public EngineTest {
-protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        HookLog().clear();
-    }
-};
+using TreeChangesTest = ObjectsTest;
 
 // A child moved out of a dying tree before the walk reaches it lives on as an ordinary object.
 TEST_F(TreeChangesTest, AChildMovedOutOfADyingTreeLivesOn) {
