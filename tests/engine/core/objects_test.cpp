@@ -275,3 +275,67 @@ TEST_F(ObjectsTest, InstanceIdsAreUniquePerObject) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace engine;
+using korvane_test::EngineTest;
+using korvane_test::HookLog;
+using korvane_test::HookRecorder;
+
+// Moves a child out of its dying parent from the parent's OnDestroyed.
+class Evacuator : public Behaviour {
+    KORVANE_COMPONENT(Evacuator, Behaviour)
+
+public:
+    Ref<SceneObject> child;
+    void OnDestroyed() override { child->transform()->SetParent(nullptr); }
+};
+
+using TreeChangesTest = ObjectsTest;
+
+// A child moved out of a dying tree before the walk reaches it lives on as an ordinary object.
+TEST_F(TreeChangesTest, AChildMovedOutOfADyingTreeLivesOn) {
+    SceneObject* parent = SceneObject::Create("Parent");
+    SceneObject* child = SceneObject::Create("Child");
+    child->transform()->SetParent(parent->transform());
+    child->AddComponent<HookRecorder>();
+    parent->AddComponent<Evacuator>()->child = child;
+    Frames(1);
+    HookLog().clear();
+    Destroy(parent);
+    Frames(1);
+    Ref<SceneObject> survivor(child);
+    ASSERT_TRUE(survivor);
+    EXPECT_FALSE(survivor->IsDestroying());
+    EXPECT_TRUE(survivor->activeInHierarchy());
+    EXPECT_EQ(SceneObject::Find("Child"), child);
+    for (const std::string& hook : HookLog()) {
+        EXPECT_NE(hook, "Child:OnDisabled") << "the survivor is not disabled";
+        EXPECT_NE(hook, "Child:OnDestroyed") << "the survivor is not destroyed";
+    }
+    EXPECT_NE(std::find(HookLog().begin(), HookLog().end(), "Child:OnUpdate"), HookLog().end());
+}
+
+// Moves the object it sits on out of its dying parent, from its own OnDestroyed.
+class Runaway : public Behaviour {
+    KORVANE_COMPONENT(Runaway, Behaviour)
+
+public:
+    void OnDestroyed() override { transform()->SetParent(nullptr); }
+};
+
+// An object whose destroyed hooks ran still goes, even when it left the tree in them.
+TEST_F(TreeChangesTest, AChildThatLeavesInItsOwnDestroyedHookStillGoes) {
+    SceneObject* parent = SceneObject::Create("Parent");
+    SceneObject* child = SceneObject::Create("Child");
+    child->transform()->SetParent(parent->transform());
+    child->AddComponent<Runaway>();
+    Ref<SceneObject> ref(child);
+    Destroy(parent);
+    Frames(1);
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(Engine::Get().activeScene()->rootCount(), 0);
+}
+
+}  // namespace
