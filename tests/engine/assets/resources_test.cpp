@@ -40,6 +40,8 @@ TEST_F(ResourcesTest, LoadByFolderAndNameWithoutRegardToCase) {
     WriteFile(folder / "resources/Sound/SFX/Hit.wav", korvane_test::MakeWav(1, 8000, 16, 80));
     WriteFile(folder / "resources/Sound/SFX/Voice/Juin_Pick_01.wav", korvane_test::MakeWav(1, 8000, 16, 8));
     WriteFile(folder / "resources/Sound/BGM/Lobby.ogg", "OggS....");
+    WriteFile(folder / "resources/FX/Effect_v1.2.txt", "older");
+    WriteFile(folder / "resources/FX/Effect_v1.3.txt", "newer");
     LogCapture capture;
 
     auto* robot = Resources::Load<TemplateAsset>("Base/RoboPlayer");
@@ -51,6 +53,9 @@ TEST_F(ResourcesTest, LoadByFolderAndNameWithoutRegardToCase) {
     EXPECT_EQ(Resources::Load<TemplateAsset>("Other/RoboPlayer"), nullptr);
     EXPECT_EQ(Resources::Load<TextAsset>("Base/RoboPlayer"), nullptr) << "another type";
     EXPECT_EQ(Resources::Load<TextAsset>("Datas/UI_Text")->text(), "texts");
+    EXPECT_EQ(Resources::Load<TextAsset>("FX/Effect_v1.2")->text(), "older") << "dots inside a name tell assets apart";
+    EXPECT_EQ(Resources::Load<TextAsset>("fx/effect_v1.3.TXT")->text(), "newer");
+    EXPECT_EQ(Resources::Load<TextAsset>("FX/Effect_v1"), nullptr);
 
     auto clips = Resources::LoadAll<AudioClip>("Sound/SFX");
     ASSERT_EQ(clips.size(), 2u) << "the folder and the folders below it";
