@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/assets/resources.h"
-#include "engine/core/application.h"
 #include "engine/core/log.h"
 #include "support/test_files.h"
 
@@ -17,14 +16,10 @@ class LayerSettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         saved_ = LayerSetup::Current();
-        paths_ = {Application::persistentDataPath(), Application::temporaryCachePath(),
-                  Application::builtinResourcesPath()};
-        Application::SetPaths(folder / "data", folder / "cache", folder / "resources");
         Resources::UnloadAll();
     }
     void TearDown() override {
         Resources::UnloadAll();
-        Application::SetPaths(paths_[0], paths_[1], paths_[2]);
         LayerSetup::Use(saved_);
     }
     void WriteSettings(const std::string& fields) {
@@ -38,10 +33,10 @@ protected:
     }
 
     korvane_test::TempFolder folder;
+    korvane_test::ApplicationFoldersIn folders{folder.path()};
 
 private:
     LayerSetup saved_;
-    std::vector<std::filesystem::path> paths_;
 };
 
 const char* const kSmallSettings = R"({

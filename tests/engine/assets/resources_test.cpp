@@ -15,21 +15,11 @@ using korvane_test::WriteFile;
 
 class ResourcesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        saved_ = {Application::persistentDataPath(), Application::temporaryCachePath(),
-                  Application::builtinResourcesPath()};
-        Application::SetPaths(folder / "data", folder / "cache", folder / "resources");
-        Resources::UnloadAll();
-    }
-    void TearDown() override {
-        Resources::UnloadAll();
-        Application::SetPaths(saved_[0], saved_[1], saved_[2]);
-    }
+    void SetUp() override { Resources::UnloadAll(); }
+    void TearDown() override { Resources::UnloadAll(); }
 
     korvane_test::TempFolder folder;
-
-private:
-    std::vector<std::filesystem::path> saved_;
+    korvane_test::ApplicationFoldersIn folders{folder.path()};
 };
 
 TEST_F(ResourcesTest, LoadByFolderAndNameWithoutRegardToCase) {
