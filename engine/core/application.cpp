@@ -52,6 +52,8 @@ int Application::stopSignal() { return stopSignalReceived; }
 StopSignalScope::StopSignalScope() {
     struct sigaction action {};
     action.sa_handler = OnStopSignal;
+    // A second signal of the kind ends the process at once, should the clean stop hang.
+    action.sa_flags = SA_RESETHAND;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, &previousInterrupt_);
     sigaction(SIGTERM, &action, &previousTerminate_);

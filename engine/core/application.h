@@ -43,8 +43,8 @@ public:
 };
 
 // While it lives, SIGINT and SIGTERM ask the application to quit instead of ending the process, so the
-// frame loop stops at the end of its frame and the game shuts down as on any other quit. The handlers
-// that were there before come back when it goes.
+// frame loop stops at the end of its frame and the game shuts down as on any other quit; a second signal
+// of the same kind ends the process at once. The handlers that were there before come back when it goes.
 class StopSignalScope {
 public:
     StopSignalScope();
