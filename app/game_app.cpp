@@ -1,10 +1,12 @@
 #include "app/game_app.h"
 
 #include <chrono>
+#include <csignal>
 #include <random>
 #include <system_error>
 #include <thread>
 
+#include "engine/assets/layer_settings.h"
 #include "engine/assets/settings.h"
 #include "engine/core/application.h"
 #include "engine/core/engine.h"
@@ -31,10 +33,20 @@ bool MakeFolder(const std::filesystem::path& folder) {
     return !ec;
 }
 
+const char* SignalName(int signal) {
+    switch (signal) {
+        case SIGINT: return "SIGINT";
+        case SIGTERM: return "SIGTERM";
+        default: return "a stop signal";
+    }
+}
+
 }  // namespace
 
 int RunGame(const LaunchOptions& options) {
     using namespace engine;
+    // First of all, so a stop asked for during the start-up also ends in a clean stop.
+    StopSignalScope stopSignals;
     if (!options.logFile.empty() && !Debug::SetLogFile(options.logFile)) {
         Debug::LogError("Cannot open the log file " + options.logFile);
         return 1;
@@ -42,6 +54,7 @@ int RunGame(const LaunchOptions& options) {
     if (!MakeFolder(options.dataDir) || !MakeFolder(options.cacheDir)) return 1;
     Application::SetPaths(options.dataDir, options.cacheDir, ExecutableFolder() / "resources");
     EngineSettings::ApplyBuiltin();
+    LayerSettings::ApplyBuiltin();
     if (!options.patchUrl.empty()) EngineSettings::SetPatchBaseUrl(options.patchUrl);
     Debug::Log("Patch server: " + (EngineSettings::PatchBaseUrl().empty() ? "not set" : EngineSettings::PatchBaseUrl()));
     Application::SetTargetFrameRate(60);
@@ -56,8 +69,11 @@ int RunGame(const LaunchOptions& options) {
     Debug::Log("Korvane " + Application::version() + " starting (seed " + std::to_string(seed) + ")");
 
     std::unique_ptr<Window> window;
-    if (!options.headless) window = Window::Open("Korvane", 1280, 720);
+    std::string whyHeadless = "--headless";
+    if (!options.headless) window = Window::Open("Korvane", 1280, 720, whyHeadless);
     Application::SetHeadless(!window);
+    Debug::Log(window ? "Running windowed (video driver " + window->videoDriver() + ")"
+                      : "Running headless (" + whyHeadless + ")");
 
     Engine& engine = Engine::Get();
     Base::RegisterBuiltinScenes();
@@ -82,6 +98,7 @@ int RunGame(const LaunchOptions& options) {
         if (window) window->Present();
         if (Application::quitRequested()) break;
     }
+    if (Application::stopSignal()) Debug::Log(std::string("Stopping on ") + SignalName(Application::stopSignal()));
     Preferences::Close();
     engine.Reset();
     Debug::Log("Korvane stopped");

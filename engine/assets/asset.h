@@ -21,7 +21,7 @@ namespace engine {
 class Asset : public Object {
 public:
     const std::string& name() const override { return name_; }
-    // Set by the loader: the file name up to its first "." (or a sprite's own name).
+    // Set by the loader: the file name without its kind's ending (or a sprite's own name).
     void SetName(std::string name) { name_ = std::move(name); }
 
 private:

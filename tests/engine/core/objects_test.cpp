@@ -258,8 +258,28 @@ TEST_F(ObjectsTest, TransformKeepsOrMovesTheWorldPoseWhenReparented) {
     child->transform()->SetLocalRotation(Quaternion::identity());
     EXPECT_TRUE(child->transform()->forward() == Vector3(1, 0, 0)) << "turned with its parent";
     EXPECT_EQ(parent->transform()->Find("C"), child->transform());
-    child->transform()->SetAsFirstSibling();
-    EXPECT_EQ(child->transform()->GetSiblingIndex(), 0);
+
+    // Sibling order, with siblings to order against.
+    SceneObject* second = SceneObject::Create("S2");
+    SceneObject* third = SceneObject::Create("S3");
+    second->transform()->SetParent(parent->transform(), false);
+    third->transform()->SetParent(parent->transform(), false);
+    auto order = [&] {
+        std::vector<std::string> names;
+        for (int i = 0; i < parent->transform()->childCount(); ++i)
+            names.push_back(parent->transform()->GetChild(i)->sceneObject()->name());
+        return names;
+    };
+    EXPECT_EQ(order(), (std::vector<std::string>{"C", "S2", "S3"})) << "children in the order they came";
+    third->transform()->SetAsFirstSibling();
+    EXPECT_EQ(order(), (std::vector<std::string>{"S3", "C", "S2"}));
+    EXPECT_EQ(third->transform()->GetSiblingIndex(), 0);
+    EXPECT_EQ(child->transform()->GetSiblingIndex(), 1);
+    child->transform()->SetAsLastSibling();
+    EXPECT_EQ(order(), (std::vector<std::string>{"S3", "S2", "C"}));
+    EXPECT_EQ(child->transform()->GetSiblingIndex(), 2);
+    second->transform()->SetSiblingIndex(0);
+    EXPECT_EQ(order(), (std::vector<std::string>{"S2", "S3", "C"}));
 
     LogCapture capture;
     parent->transform()->SetParent(child->transform());
