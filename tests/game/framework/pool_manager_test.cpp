@@ -63,13 +63,15 @@ TEST_F(PoolManagerTest, CopiesAreHandedOutReturnedAndReused) {
 
 TEST_F(PoolManagerTest, DestorySelfThrowsEverythingAway) {
     PoolManager* old = PoolManager::Instance();
+    // The old manager's memory may be reused for the new one: tell them apart by identity, not address.
+    const int oldId = old->GetInstanceID();
     Ref<SceneObject> cell(old->GetObjectFromPool("UIInvenCell", true, 3));
     ASSERT_TRUE(cell);
     old->DestorySelf();
     Frames(1);
     EXPECT_FALSE(cell);
     PoolManager* fresh = PoolManager::Instance();
-    EXPECT_NE(fresh, old);
+    EXPECT_NE(fresh->GetInstanceID(), oldId);
     EXPECT_FALSE(fresh->HasPool("UIInvenCell"));
 }
 
