@@ -28,18 +28,44 @@ const char* Prefix(LogLevel level) {
     return "";
 }
 
+// One logged line stays one line: a text that came from outside (a name, an id) cannot start a forged line
+// or hide the rest of its own with control characters.
+std::string Escaped(std::string_view text) {
+    std::string line;
+    line.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7f) {
+            line += c;
+        } else if (c == '\n') {
+            line += "\\n";
+        } else if (c == '\r') {
+            line += "\\r";
+        } else if (c == '\t') {
+            line += "\\t";
+        } else {
+            static constexpr char kHex[] = "0123456789abcdef";
+            line += "\\x";
+            line += kHex[byte >> 4];
+            line += kHex[byte & 15];
+        }
+    }
+    return line;
+}
+
 }  // namespace
 
 namespace Debug {
 
 void Write(LogLevel level, std::string_view text) {
+    const std::string line = Escaped(text);
     LogState& state = State();
     std::lock_guard lock(state.mutex);
     if (level >= state.stderrLevel) {
-        std::fprintf(stderr, "%s%.*s\n", Prefix(level), static_cast<int>(text.size()), text.data());
+        std::fprintf(stderr, "%s%s\n", Prefix(level), line.c_str());
     }
     if (state.file.is_open()) {
-        state.file << Prefix(level) << text << '\n';
+        state.file << Prefix(level) << line << '\n';
         state.file.flush();
     }
     for (LogCapture* capture : state.captures) capture->Add(level, text);
