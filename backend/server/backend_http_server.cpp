@@ -108,7 +108,7 @@ struct BackendHttpServer::Impl {
         : service(std::move(service)), options(options), workers(options.threadCount) {}
 
     void Accept();
-    ServiceResponse RunOperation(std::string_view operation, const Request& request);
+    ServiceResponse RunOperation(std::string_view operation, const Request& request, const std::string& clientAddress);
     void LogRequest(std::string_view operation, unsigned status, std::chrono::steady_clock::time_point start);
 
     std::shared_ptr<BackendService> service;
@@ -128,8 +128,11 @@ namespace {
 // writes the answer and reads the next while the client keeps the connection.
 class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
 public:
-    HttpConnection(tcp::socket socket, BackendHttpServer::Impl& server)
-        : stream_(std::move(socket)), server_(server) {}
+    HttpConnection(tcp::socket socket, BackendHttpServer::Impl& server) : stream_(std::move(socket)), server_(server) {
+        beast::error_code error;
+        const auto peer = stream_.socket().remote_endpoint(error);
+        if (!error) address_ = peer.address().to_string();
+    }
 
     void Start() {
         asio::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->Read(); });
@@ -171,7 +174,7 @@ private:
         if (!operation.empty() && request.method() == http::verb::post) {
             operation_ = std::string(operation);
             asio::post(server_.workers, [self = shared_from_this(), request = std::move(request)] {
-                const ServiceResponse response = self->server_.RunOperation(self->operation_, request);
+                const ServiceResponse response = self->server_.RunOperation(self->operation_, request, self->address_);
                 TextAnswer answer = JsonAnswer(response, request.version(), request.keep_alive());
                 asio::post(self->stream_.get_executor(), [self, answer = std::move(answer)]() mutable {
                     self->Write(std::move(answer));
@@ -227,11 +230,10 @@ private:
     void Write(http::response<Body>&& answer) {
         auto held = std::make_shared<http::response<Body>>(std::move(answer));
         const bool keepAlive = held->keep_alive();
-        const unsigned status = held->result_int();
+        server_.LogRequest(operation_, held->result_int(), start_);
         stream_.expires_after(std::chrono::seconds(server_.options.timeoutSeconds));
         http::async_write(stream_, *held,
-                          [self = shared_from_this(), held, keepAlive, status](beast::error_code error, size_t) {
-                              self->server_.LogRequest(self->operation_, status, self->start_);
+                          [self = shared_from_this(), held, keepAlive](beast::error_code error, size_t) {
                               if (error || !keepAlive) {
                                   self->Close();
                                   return;
@@ -251,6 +253,7 @@ private:
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
     std::string operation_;
+    std::string address_;  // the peer's address, for the limits per client address
     std::chrono::steady_clock::time_point start_;
 };
 
@@ -276,7 +279,8 @@ void BackendHttpServer::Impl::Accept() {
     });
 }
 
-ServiceResponse BackendHttpServer::Impl::RunOperation(std::string_view operation, const Request& request) {
+ServiceResponse BackendHttpServer::Impl::RunOperation(std::string_view operation, const Request& request,
+                                                      const std::string& clientAddress) {
     try {
         if (JsonNestingDepth(request.body()) > kMaxJsonDepth) {
             engine::Debug::LogWarning("Backend refused " + std::string(operation) +
@@ -296,7 +300,7 @@ ServiceResponse BackendHttpServer::Impl::RunOperation(std::string_view operation
         const std::string_view session =
             ticket == request.end() ? std::string_view() : std::string_view(ticket->value().data(),
                                                                             ticket->value().size());
-        return service->Handle(operation, session, body);
+        return service->Handle(operation, session, body, clientAddress.empty() ? "unknown" : clientAddress);
     } catch (const std::exception& e) {
         engine::Debug::LogError("Backend failed " + std::string(operation) + ": " + e.what());
         return BackendService::Refusal(ErrorCode::InternalError, "the backend could not complete the request");

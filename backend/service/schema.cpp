@@ -1,5 +1,7 @@
 #include <string>
+#include <vector>
 
+#include "backend/service/crypto.h"
 #include "backend/service/database.h"
 
 namespace backend {
@@ -84,6 +86,38 @@ CREATE TABLE player_events (
 );
 )sql";
 
+// Version 2: per-day counts of the economy's limits and quotas; sessions remember the sign-in they came from
+// (so a new sign-in can end them); guest device ids are kept only as hashes, like tickets.
+constexpr const char* kVersion2 = R"sql(
+CREATE TABLE daily_counts (
+    account_id TEXT NOT NULL REFERENCES accounts(account_id),
+    name TEXT NOT NULL,
+    day INTEGER NOT NULL,
+    count INTEGER NOT NULL,
+    PRIMARY KEY (account_id, name, day)
+) WITHOUT ROWID;
+ALTER TABLE sessions ADD COLUMN sign_in_key TEXT;
+CREATE INDEX sessions_by_sign_in ON sessions(sign_in_key);
+)sql";
+
+void UpgradeToVersion2(Connection& connection) {
+    connection.Execute(kVersion2);
+    std::vector<std::string> deviceIds;
+    {
+        auto rows = connection.Query("SELECT external_id FROM sign_in_links WHERE kind = 'device'");
+        while (rows.Step()) deviceIds.push_back(rows.Text(0));
+    }
+    for (const auto& id : deviceIds) {
+        connection.Run("UPDATE sign_in_links SET external_id = ?2 WHERE kind = 'device' AND external_id = ?1", id,
+                       ToHex(Sha256(id)));
+    }
+}
+
+void Upgrade(Connection& connection, int64_t from) {
+    if (from < 2) UpgradeToVersion2(connection);
+    connection.Run("UPDATE schema_version SET version = ?1", Database::kSchemaVersion);
+}
+
 bool HasVersionTable(Connection& connection) {
     auto query =
         connection.Query("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'schema_version'");
@@ -101,7 +135,8 @@ void PrepareSchema(Connection& connection) {
                 "backend database");
         }
         connection.Execute(kSchema);
-        connection.Run("INSERT INTO schema_version (version) VALUES (?1)", Database::kSchemaVersion);
+        connection.Run("INSERT INTO schema_version (version) VALUES (?1)", 1);
+        Upgrade(connection, 1);
         return;
     }
     auto query = connection.Query("SELECT version FROM schema_version");
@@ -114,6 +149,7 @@ void PrepareSchema(Connection& connection) {
     }
     if (version < 1)
         throw StorageError("the database has an invalid schema version " + std::to_string(version));
+    if (version < Database::kSchemaVersion) Upgrade(connection, version);
 }
 
 }  // namespace backend

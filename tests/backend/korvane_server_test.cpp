@@ -156,7 +156,7 @@ TEST_F(KorvaneServerTest, RefusesBadArgumentsAndNewerDatabases) {
     { Database created(database); }
     {
         Connection raw(database);
-        raw.Execute("UPDATE schema_version SET version = 2");
+        raw.Execute("UPDATE schema_version SET version = 3");
     }
     ServerProcess server(Arguments());
     EXPECT_TRUE(server.Url().empty());
@@ -168,7 +168,7 @@ TEST_F(KorvaneServerTest, RefusesBadArgumentsAndNewerDatabases) {
         BackendService service(options);
         ADD_FAILURE() << "a newer schema was opened";
     } catch (const std::exception& e) {
-        EXPECT_NE(std::string(e.what()).find("newer than this program's version 1"), std::string::npos)
+        EXPECT_NE(std::string(e.what()).find("newer than this program's version 2"), std::string::npos)
             << e.what();
     }
 }
