@@ -4,7 +4,8 @@
 // requests per second, latency percentiles, failures, and the server's peak resident memory.
 //
 // BM_KillUnderLoad is the durability run: six writers, the server killed with SIGKILL while writes are under
-// way, restarted on the same database, every acknowledged write checked; it reports acknowledged and lost.
+// way, restarted on the same database, every acknowledged write checked and the file's integrity checked;
+// it reports acknowledged and lost writes.
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "backend/client/http_transport.h"
+#include "backend/service/database.h"
 
 namespace {
 
@@ -192,6 +194,7 @@ void BM_KillUnderLoad(benchmark::State& state) {
     const std::string content = folder + "/content";
     int64_t acknowledgedTotal = 0;
     int64_t lostTotal = 0;
+    int integrityFailures = 0;
     for (auto _ : state) {
         for (int kill = 0; kill < kKills; ++kill) {
             std::vector<std::vector<std::string>> acknowledged(kWriters);
@@ -240,11 +243,15 @@ void BM_KillUnderLoad(benchmark::State& state) {
                 }
             }
             restarted.Kill(SIGTERM);
+            backend::Connection raw(database);
+            auto check = raw.Query("PRAGMA integrity_check");
+            integrityFailures += !check.Step() || check.Text(0) != "ok";
         }
     }
     state.counters["kills"] = kKills;
     state.counters["acknowledged_writes"] = static_cast<double>(acknowledgedTotal);
     state.counters["acknowledged_lost"] = static_cast<double>(lostTotal);
+    state.counters["integrity_check_failures"] = integrityFailures;
     fs::remove_all(folder);
 }
 BENCHMARK(BM_KillUnderLoad)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
