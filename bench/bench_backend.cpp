@@ -16,11 +16,15 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -128,10 +132,51 @@ bool MixStep(backend::HttpTransport& transport, const std::string& ticket, const
 
 constexpr int kRequestsPerRun = 24'000;
 
-void BM_ServerMix(benchmark::State& state) {
-    const int clients = static_cast<int>(state.range(0));
+// Connections that hold a server with a thread per connection: idle ones that never send, and ones that send
+// a request's headers a byte at a time.
+class SlowConnections {
+public:
+    SlowConnections(const std::string& url, int idle, int trickling) {
+        const int port = std::stoi(url.substr(url.rfind(':') + 1));
+        for (int i = 0; i < idle + trickling; ++i) {
+            const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(static_cast<uint16_t>(port));
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+                ::close(socket);
+                continue;
+            }
+            (i < idle ? idle_ : trickling_).push_back(socket);
+        }
+        for (const int socket : trickling_) ::send(socket, "POST /api/ReadServerTime HTTP/1.1\r\n", 36, MSG_NOSIGNAL);
+        trickler_ = std::thread([this] {
+            while (running_) {
+                for (const int socket : trickling_) ::send(socket, "X", 1, MSG_NOSIGNAL);
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            }
+        });
+    }
+    ~SlowConnections() {
+        running_ = false;
+        trickler_.join();
+        for (const int socket : idle_) ::close(socket);
+        for (const int socket : trickling_) ::close(socket);
+    }
+
+private:
+    std::vector<int> idle_;
+    std::vector<int> trickling_;
+    std::atomic<bool> running_{true};
+    std::thread trickler_;
+};
+
+void RunServerMix(benchmark::State& state, int clients, int idle, int trickling) {
     const std::string folder = BenchFolder();
     ServerProgram server(folder + "/bench.db", folder + "/content");
+    std::optional<SlowConnections> slow;
+    if (idle + trickling > 0) slow.emplace(server.Url(), idle, trickling);
     std::vector<std::string> tickets(clients);
     std::vector<std::string> players(clients);
     {
@@ -180,11 +225,24 @@ void BM_ServerMix(benchmark::State& state) {
     state.counters["failures"] = failures.load();
     state.counters["clients_all_answered"] = playersAnswered.load() / static_cast<double>(state.iterations());
     state.counters["server_peak_MiB"] = server.PeakMiB();
+    state.counters["slow_connections"] = idle + trickling;
     state.SetItemsProcessed(static_cast<int64_t>(latencies.size()));
+    slow.reset();
     server.Kill(SIGTERM);
     fs::remove_all(folder);
 }
+
+void BM_ServerMix(benchmark::State& state) {
+    RunServerMix(state, static_cast<int>(state.range(0)), 0, 0);
+}
 BENCHMARK(BM_ServerMix)->Arg(8)->Arg(32)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The 32-client mix while 256 idle and 64 trickling connections stay open (each would hold a worker of a
+// server with a thread per connection).
+void BM_ServerMixBesideSlowConnections(benchmark::State& state) {
+    RunServerMix(state, 32, 256, 64);
+}
+BENCHMARK(BM_ServerMixBesideSlowConnections)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void BM_KillUnderLoad(benchmark::State& state) {
     constexpr int kWriters = 6;

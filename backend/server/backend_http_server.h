@@ -24,7 +24,7 @@ struct HttpServerOptions {
     // keep-alive connection is closed after it.
     int timeoutSeconds = 10;
     size_t threadCount = 32;   // requests run against the service at once
-    size_t ioThreadCount = 2;  // threads that move bytes for every connection
+    size_t ioThreadCount = 4;  // threads that move bytes for every connection
     bool logRequests = false;  // one line per request: time, operation, status, milliseconds
 };
 
