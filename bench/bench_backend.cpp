@@ -12,14 +12,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <filesystem>
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -54,8 +54,8 @@ public:
             const int null = open("/dev/null", O_WRONLY);
             dup2(null, STDERR_FILENO);
             close(out[0]);
-            execl(KORVANE_SERVER_PROGRAM, "korvane-server", "--listen", "127.0.0.1:0", "--db", database.c_str(),
-                  "--content", content.c_str(), static_cast<char*>(nullptr));
+            execl(KORVANE_SERVER_PROGRAM, "korvane-server", "--listen", "127.0.0.1:0", "--db",
+                  database.c_str(), "--content", content.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
         close(out[1]);
@@ -109,8 +109,8 @@ std::string SignIn(backend::HttpTransport& transport, const std::string& device)
 }
 
 // One player's turn of the mix; false when any answer was not a success.
-bool MixStep(backend::HttpTransport& transport, const std::string& ticket, const std::string& playerId, int step,
-             std::vector<double>& latenciesMs) {
+bool MixStep(backend::HttpTransport& transport, const std::string& ticket, const std::string& playerId,
+             int step, std::vector<double>& latenciesMs) {
     const auto timed = [&](std::string_view operation, const json& request) {
         const auto start = Clock::now();
         const auto answer = transport.Send(operation, ticket, request);
@@ -150,7 +150,8 @@ public:
             }
             (i < idle ? idle_ : trickling_).push_back(socket);
         }
-        for (const int socket : trickling_) ::send(socket, "POST /api/ReadServerTime HTTP/1.1\r\n", 36, MSG_NOSIGNAL);
+        for (const int socket : trickling_)
+            ::send(socket, "POST /api/ReadServerTime HTTP/1.1\r\n", 36, MSG_NOSIGNAL);
         trickler_ = std::thread([this] {
             while (running_) {
                 for (const int socket : trickling_) ::send(socket, "X", 1, MSG_NOSIGNAL);
@@ -182,8 +183,9 @@ void RunServerMix(benchmark::State& state, int clients, int idle, int trickling)
     {
         for (int i = 0; i < clients; ++i) {
             backend::HttpTransport transport(server.Url());
-            const auto answer = transport.Send("SignInWithDeviceId", "",
-                                               {{"DeviceId", "bench-" + std::to_string(i)}, {"CreateAccount", true}});
+            const auto answer =
+                transport.Send("SignInWithDeviceId", "",
+                               {{"DeviceId", "bench-" + std::to_string(i)}, {"CreateAccount", true}});
             tickets[i] = answer.body["data"].value("SessionTicket", "");
             players[i] = answer.body["data"].value("PlayerId", "");
         }
@@ -235,7 +237,13 @@ void RunServerMix(benchmark::State& state, int clients, int idle, int trickling)
 void BM_ServerMix(benchmark::State& state) {
     RunServerMix(state, static_cast<int>(state.range(0)), 0, 0);
 }
-BENCHMARK(BM_ServerMix)->Arg(8)->Arg(32)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ServerMix)
+    ->Arg(8)
+    ->Arg(32)
+    ->Arg(256)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 // The 32-client mix while 256 idle and 64 trickling connections stay open (each would hold a worker of a
 // server with a thread per connection).
@@ -269,9 +277,11 @@ void BM_KillUnderLoad(benchmark::State& state) {
                     writers.emplace_back([&, w] {
                         backend::HttpTransport transport(server.Url(), {1000, 5000});
                         for (int i = 0; writing; ++i) {
-                            const std::string key = "K" + std::to_string(kill) + "_" + std::to_string(i % 250);
+                            const std::string key =
+                                "K" + std::to_string(kill) + "_" + std::to_string(i % 250);
                             const std::string value = std::to_string(i);
-                            const auto answer = transport.Send("WritePlayerData", tickets[w], {{"Data", {{key, value}}}});
+                            const auto answer =
+                                transport.Send("WritePlayerData", tickets[w], {{"Data", {{key, value}}}});
                             if (answer.status != 200) break;
                             acknowledged[w].push_back(key + "=" + value);
                         }

@@ -1,11 +1,7 @@
 #include "backend/functions/account_functions.h"
 
 #include <algorithm>
-#include <charconv>
-#include <filesystem>
-#include <fstream>
 #include <limits>
-#include <sstream>
 #include <stdexcept>
 
 #include "backend/protocol/operations.h"
@@ -74,7 +70,8 @@ json GetCurrency(ServerFunctionContext& context) {
     }
     // The game asks for a currency only as one of its own rewards gives it; no reward gives more than this.
     const CurrencyGrantLimit* limit = limits.GrantLimit(code);
-    if (!limit) throw ServiceError(ErrorCode::InvalidRequest, "no reward of the game grants " + code + " this way");
+    if (!limit)
+        throw ServiceError(ErrorCode::InvalidRequest, "no reward of the game grants " + code + " this way");
     const int64_t amount = Amount(argument, "Num", 0, limit->PerCall);
     context.CountToday("GetCurrency:" + code, amount, limit->PerDay, code + " granted by GetCurrency");
     context.AddCurrency(code, amount);

@@ -108,7 +108,8 @@ struct BackendHttpServer::Impl {
         : service(std::move(service)), options(options), workers(options.threadCount) {}
 
     void Accept();
-    ServiceResponse RunOperation(std::string_view operation, const Request& request, const std::string& clientAddress);
+    ServiceResponse RunOperation(std::string_view operation, const Request& request,
+                                 const std::string& clientAddress);
     void LogRequest(std::string_view operation, unsigned status, std::chrono::steady_clock::time_point start);
 
     std::shared_ptr<BackendService> service;
@@ -128,7 +129,8 @@ namespace {
 // writes the answer and reads the next while the client keeps the connection.
 class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
 public:
-    HttpConnection(tcp::socket socket, BackendHttpServer::Impl& server) : stream_(std::move(socket)), server_(server) {
+    HttpConnection(tcp::socket socket, BackendHttpServer::Impl& server)
+        : stream_(std::move(socket)), server_(server) {
         beast::error_code error;
         const auto peer = stream_.socket().remote_endpoint(error);
         if (!error) address_ = peer.address().to_string();
@@ -144,8 +146,9 @@ private:
         parser_->header_limit(kMaxHeaderBytes);
         parser_->body_limit(server_.options.maxRequestBytes);
         stream_.expires_after(std::chrono::seconds(server_.options.timeoutSeconds));
-        http::async_read(stream_, buffer_, *parser_,
-                         [self = shared_from_this()](beast::error_code error, size_t) { self->OnRead(error); });
+        http::async_read(
+            stream_, buffer_, *parser_,
+            [self = shared_from_this()](beast::error_code error, size_t) { self->OnRead(error); });
     }
 
     void OnRead(beast::error_code error) {
@@ -153,7 +156,8 @@ private:
         if (error == http::error::body_limit) {
             // Refused as soon as the length (or the chunks read so far) passes the limit.
             Refuse(ErrorCode::RequestTooLarge, "the request body is larger than " +
-                                                   std::to_string(server_.options.maxRequestBytes) + " bytes");
+                                                   std::to_string(server_.options.maxRequestBytes) +
+                                                   " bytes");
             return;
         }
         if (error == http::error::header_limit) {
@@ -174,11 +178,11 @@ private:
         if (!operation.empty() && request.method() == http::verb::post) {
             operation_ = std::string(operation);
             asio::post(server_.workers, [self = shared_from_this(), request = std::move(request)] {
-                const ServiceResponse response = self->server_.RunOperation(self->operation_, request, self->address_);
+                const ServiceResponse response =
+                    self->server_.RunOperation(self->operation_, request, self->address_);
                 TextAnswer answer = JsonAnswer(response, request.version(), request.keep_alive());
-                asio::post(self->stream_.get_executor(), [self, answer = std::move(answer)]() mutable {
-                    self->Write(std::move(answer));
-                });
+                asio::post(self->stream_.get_executor(),
+                           [self, answer = std::move(answer)]() mutable { self->Write(std::move(answer)); });
             });
             return;
         }
@@ -189,9 +193,9 @@ private:
         } else {
             operation_ = "-";
         }
-        Write(JsonAnswer(BackendService::Refusal(ErrorCode::UnknownOperation,
-                                                 "nothing is served at this address"),
-                         request.version(), request.keep_alive()));
+        Write(JsonAnswer(
+            BackendService::Refusal(ErrorCode::UnknownOperation, "nothing is served at this address"),
+            request.version(), request.keep_alive()));
     }
 
     bool ServeFile(const Request& request) {
@@ -286,9 +290,9 @@ ServiceResponse BackendHttpServer::Impl::RunOperation(std::string_view operation
             engine::Debug::LogWarning("Backend refused " + std::string(operation) +
                                       ": the body nests deeper than " + std::to_string(kMaxJsonDepth) +
                                       " levels");
-            return BackendService::Refusal(ErrorCode::InvalidRequest,
-                                           "the request body nests deeper than " +
-                                               std::to_string(kMaxJsonDepth) + " levels");
+            return BackendService::Refusal(
+                ErrorCode::InvalidRequest,
+                "the request body nests deeper than " + std::to_string(kMaxJsonDepth) + " levels");
         }
         const auto body = json::parse(request.body(), nullptr, false);
         if (body.is_discarded()) {
@@ -298,24 +302,26 @@ ServiceResponse BackendHttpServer::Impl::RunOperation(std::string_view operation
         }
         const auto ticket = request.find(kSessionHeader);
         const std::string_view session =
-            ticket == request.end() ? std::string_view() : std::string_view(ticket->value().data(),
-                                                                            ticket->value().size());
+            ticket == request.end() ? std::string_view()
+                                    : std::string_view(ticket->value().data(), ticket->value().size());
         return service->Handle(operation, session, body, clientAddress.empty() ? "unknown" : clientAddress);
     } catch (const std::exception& e) {
         engine::Debug::LogError("Backend failed " + std::string(operation) + ": " + e.what());
-        return BackendService::Refusal(ErrorCode::InternalError, "the backend could not complete the request");
+        return BackendService::Refusal(ErrorCode::InternalError,
+                                       "the backend could not complete the request");
     }
 }
 
 void BackendHttpServer::Impl::LogRequest(std::string_view operation, unsigned status,
                                          std::chrono::steady_clock::time_point start) {
     if (!options.logRequests) return;
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     char elapsed[32];
     std::snprintf(elapsed, sizeof elapsed, "%.2f", ms);
     // The operation name is letters only; tickets, codes and bodies never reach this line.
-    engine::Debug::Log("request " + FormatUtcTime(std::chrono::system_clock::now()) + " " + std::string(operation) +
-                       " " + std::to_string(status) + " " + elapsed + " ms");
+    engine::Debug::Log("request " + FormatUtcTime(std::chrono::system_clock::now()) + " " +
+                       std::string(operation) + " " + std::to_string(status) + " " + elapsed + " ms");
 }
 
 BackendHttpServer::BackendHttpServer(std::shared_ptr<BackendService> service, HttpServerOptions options)
@@ -360,9 +366,10 @@ bool BackendHttpServer::Start(std::string& error) {
     if (!failure) acceptor.bind(endpoint, failure);
     if (!failure) acceptor.listen(asio::socket_base::max_listen_connections, failure);
     if (failure) {
-        error = failure == asio::error::address_in_use
-                    ? "cannot listen on " + where + ": the address is already in use (is another server running?)"
-                    : "cannot listen on " + where + ": " + failure.message();
+        error =
+            failure == asio::error::address_in_use
+                ? "cannot listen on " + where + ": the address is already in use (is another server running?)"
+                : "cannot listen on " + where + ": " + failure.message();
         return false;
     }
     port_ = acceptor.local_endpoint().port();

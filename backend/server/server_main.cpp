@@ -80,9 +80,10 @@ std::string ParseArguments(int argc, char** argv, ServerArguments& arguments) {
 std::filesystem::path DefaultDatabasePath() {
     const char* data = std::getenv("XDG_DATA_HOME");
     const char* home = std::getenv("HOME");
-    const std::filesystem::path folder = data && *data  ? std::filesystem::path(data) / "korvane"
-                                         : home && *home ? std::filesystem::path(home) / ".local/share/korvane"
-                                                         : std::filesystem::path("korvane");
+    const std::filesystem::path folder = data && *data ? std::filesystem::path(data) / "korvane"
+                                         : home && *home
+                                             ? std::filesystem::path(home) / ".local/share/korvane"
+                                             : std::filesystem::path("korvane");
     return folder / "korvane-server.db";
 }
 
@@ -94,7 +95,8 @@ std::string CheckDatabasePlace(const ServerArguments& arguments) {
     const auto patch = std::filesystem::weakly_canonical(arguments.http.patchFolder, error);
     const auto database = std::filesystem::weakly_canonical(arguments.service.databasePath, error);
     if (error) return {};
-    const auto [patchEnd, databaseAt] = std::mismatch(patch.begin(), patch.end(), database.begin(), database.end());
+    const auto [patchEnd, databaseAt] =
+        std::mismatch(patch.begin(), patch.end(), database.begin(), database.end());
     if (patchEnd != patch.end()) return {};
     return "the database \"" + arguments.service.databasePath + "\" lies inside the patch folder \"" +
            arguments.http.patchFolder + "\"; keep it elsewhere";

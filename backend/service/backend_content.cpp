@@ -74,7 +74,8 @@ void LoadSettings(const fs::path& file, BackendContent& content) {
     if (const auto quotas = json.find("Quotas"); quotas != json.end()) {
         if (!quotas->is_object()) Fail(file, "\"Quotas\" must be an object");
         Quotas& quota = content.Quota;
-        quota.EventsPerPlayerPerDay = Whole(file, *quotas, "EventsPerPlayerPerDay", quota.EventsPerPlayerPerDay);
+        quota.EventsPerPlayerPerDay =
+            Whole(file, *quotas, "EventsPerPlayerPerDay", quota.EventsPerPlayerPerDay);
         quota.EventBytesPerPlayerPerDay =
             Whole(file, *quotas, "EventBytesPerPlayerPerDay", quota.EventBytesPerPlayerPerDay);
         quota.PlayerDataKeysPerPlayer =

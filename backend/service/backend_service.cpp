@@ -177,7 +177,8 @@ void BackendService::CountAccountCreation(std::string_view clientAddress, system
     times.push_back(now);
     // Addresses that created nothing for a minute are forgotten.
     for (auto it = creations_.begin(); it != creations_.end();) {
-        it = (!it->second.empty() && it->second.back() > now - minutes(1)) ? std::next(it) : creations_.erase(it);
+        it = (!it->second.empty() && it->second.back() > now - minutes(1)) ? std::next(it)
+                                                                           : creations_.erase(it);
     }
 }
 
@@ -208,9 +209,10 @@ json BackendService::SignIn(RequestScope& scope, std::string_view kind, const st
     // Only a hash of the ticket is stored, so the database alone cannot be used to act as a player.
     result.SessionTicket = RandomHex(32);
     db.Run("DELETE FROM sessions WHERE expires_at_ms <= ?1", nowMs);
-    db.Run("INSERT INTO sessions (ticket_hash, account_id, expires_at_ms, sign_in_key) VALUES (?1, ?2, ?3, ?4)",
-           ToHex(Sha256(result.SessionTicket)), result.PlayerId, nowMs + content_.SessionLifetimeSeconds * 1000,
-           signInKey);
+    db.Run(
+        "INSERT INTO sessions (ticket_hash, account_id, expires_at_ms, sign_in_key) VALUES (?1, ?2, ?3, ?4)",
+        ToHex(Sha256(result.SessionTicket)), result.PlayerId, nowMs + content_.SessionLifetimeSeconds * 1000,
+        signInKey);
     return result;
 }
 
@@ -276,11 +278,13 @@ json BackendService::WritePlayerData(RequestScope& scope, const json& request) {
 void BackendService::CheckStageClearExperience(AccountStore& account, const std::string& text) {
     const EconomyLimits& limits = content_.Limits;
     const auto total = ParseWhole(text);
-    const int64_t stored = ParseWhole(account.ReadValue(DataScope::Player, limits.ExperienceKey).value_or("0")).value_or(0);
+    const int64_t stored =
+        ParseWhole(account.ReadValue(DataScope::Player, limits.ExperienceKey).value_or("0")).value_or(0);
     if (!total || *total < stored || *total - stored > limits.StageClearExperienceMax ||
         *total > limits.ExperienceTotalMax) {
         throw ServiceError(ErrorCode::InvalidAmount,
-                           "\"" + limits.ExperienceKey + "\" may only grow by a cleared stage's experience (at most " +
+                           "\"" + limits.ExperienceKey +
+                               "\" may only grow by a cleared stage's experience (at most " +
                                std::to_string(limits.StageClearExperienceMax) + ", up to " +
                                std::to_string(limits.ExperienceTotalMax) + "): " + std::to_string(stored) +
                                " cannot become \"" + text + "\"");
@@ -371,7 +375,8 @@ json BackendService::PurchaseWithCurrency(RequestScope& scope, const json& reque
     const CatalogItem* item = content_.FindCatalog(store->CatalogVersion)->Find(itemId);
     AccountStore& account = scope.Account();
     // An item paid with a rewarded ad costs nothing here: the day's draws are what bounds it.
-    if (const auto ad = content_.Limits.AdDrawsPerDay.find(itemId); ad != content_.Limits.AdDrawsPerDay.end()) {
+    if (const auto ad = content_.Limits.AdDrawsPerDay.find(itemId);
+        ad != content_.Limits.AdDrawsPerDay.end()) {
         account.CountToday("ad:" + itemId, 1, ad->second, "ad-paid draws of \"" + itemId + "\"");
     }
     account.SubtractCurrency(code, price);

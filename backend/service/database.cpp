@@ -228,8 +228,8 @@ void Database::CommitTogether(const std::vector<PendingWrite*>& batch) {
         }
         connection->Execute("COMMIT");
     } catch (...) {
-        // The transaction itself failed (a commit that could not reach the disk, a broken savepoint): nothing of
-        // the batch was kept, and every write in it hears so.
+        // The transaction itself failed (a commit that could not reach the disk, a broken savepoint): nothing
+        // of the batch was kept, and every write in it hears so.
         try {
             connection->Execute("ROLLBACK");
         } catch (const StorageError&) {

@@ -6,8 +6,8 @@
 // failing one takes back only its own changes, and every one returns only after the commit is on disk.
 #include <concepts>
 #include <condition_variable>
-#include <exception>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>

@@ -103,7 +103,8 @@ EconomyLimits LoadEconomyLimits(const std::string& contentFolder) {
     limits.Bounded = true;
     for (const auto& [code, limit] : file.Object("CurrencyGrants").items()) {
         if (!IsCurrencyCode(code)) file.Fail("\"CurrencyGrants\": unknown currency code \"" + code + "\"");
-        if (!limit.is_object()) file.Fail("\"CurrencyGrants\": the limit of \"" + code + "\" must be an object");
+        if (!limit.is_object())
+            file.Fail("\"CurrencyGrants\": the limit of \"" + code + "\" must be an object");
         CurrencyGrantLimit grant;
         grant.PerCall = RulesFile::WholeOf(file, limit, "PerCall", 1, kIntMax);
         grant.PerDay = RulesFile::WholeOf(file, limit, "PerDay", grant.PerCall, kIntMax);

@@ -28,7 +28,8 @@ public:
     int64_t Whole(std::string_view key, int64_t least, int64_t most) const;
     std::string CurrencyCode(std::string_view key) const;
     // An object of whole numbers from `least` to `most`, keyed by text.
-    std::map<std::string, int64_t, std::less<>> WholeMap(std::string_view key, int64_t least, int64_t most) const;
+    std::map<std::string, int64_t, std::less<>> WholeMap(std::string_view key, int64_t least,
+                                                         int64_t most) const;
     const nlohmann::json& Object(std::string_view key) const;
     // A list of at least one entry.
     const nlohmann::json& List(std::string_view key) const;

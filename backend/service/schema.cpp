@@ -108,8 +108,8 @@ void UpgradeToVersion2(Connection& connection) {
         while (rows.Step()) deviceIds.push_back(rows.Text(0));
     }
     for (const auto& id : deviceIds) {
-        connection.Run("UPDATE sign_in_links SET external_id = ?2 WHERE kind = 'device' AND external_id = ?1", id,
-                       ToHex(Sha256(id)));
+        connection.Run("UPDATE sign_in_links SET external_id = ?2 WHERE kind = 'device' AND external_id = ?1",
+                       id, ToHex(Sha256(id)));
     }
 }
 

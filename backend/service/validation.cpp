@@ -37,7 +37,10 @@ std::vector<uint32_t> CodePoints(std::string_view text) {
     for (size_t i = 0; i < text.size();) {
         const auto lead = static_cast<unsigned char>(text[i]);
         const size_t length = lead < 0x80 ? 1 : (lead & 0xe0) == 0xc0 ? 2 : (lead & 0xf0) == 0xe0 ? 3 : 4;
-        uint32_t point = length == 1 ? lead : length == 2 ? lead & 0x1f : length == 3 ? lead & 0x0f : lead & 0x07;
+        uint32_t point = length == 1   ? lead
+                         : length == 2 ? lead & 0x1f
+                         : length == 3 ? lead & 0x0f
+                                       : lead & 0x07;
         for (size_t k = 1; k < length && i + k < text.size(); ++k) {
             point = (point << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3f);
         }

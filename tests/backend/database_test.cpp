@@ -12,7 +12,8 @@ namespace {
 TEST(Database, WritesCommittedTogetherKeepTheirOwnOutcomes) {
     TempFolder folder;
     Database database(folder.File("group.db"));
-    database.Write([](Connection& db) { db.Execute("CREATE TABLE marks (writer INTEGER NOT NULL, step INTEGER)"); });
+    database.Write(
+        [](Connection& db) { db.Execute("CREATE TABLE marks (writer INTEGER NOT NULL, step INTEGER)"); });
     constexpr int kWriters = 16;
     constexpr int kSteps = 25;
     std::vector<std::thread> writers;

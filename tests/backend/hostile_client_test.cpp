@@ -95,12 +95,13 @@ std::string Nested(size_t depth) {
 }
 
 std::string PostHead(std::string_view operation, std::string_view extraHeaders) {
-    return "POST /api/" + std::string(operation) + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + std::string(extraHeaders);
+    return "POST /api/" + std::string(operation) + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
+           std::string(extraHeaders);
 }
 
 std::string Post(std::string_view operation, const std::string& body, const std::string& ticket) {
-    return PostHead(operation, std::string(kSessionHeader) + ": " + ticket + "\r\nContent-Length: " +
-                                   std::to_string(body.size()) + "\r\n\r\n") +
+    return PostHead(operation, std::string(kSessionHeader) + ": " + ticket +
+                                   "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n") +
            body;
 }
 
@@ -114,7 +115,8 @@ protected:
 
     static std::string SignIn(const std::string& url, const std::string& device) {
         HttpTransport transport(url);
-        const auto answer = transport.Send("SignInWithDeviceId", "", {{"DeviceId", device}, {"CreateAccount", true}});
+        const auto answer =
+            transport.Send("SignInWithDeviceId", "", {{"DeviceId", device}, {"CreateAccount", true}});
         return answer.body["data"].value("SessionTicket", "");
     }
 
@@ -146,8 +148,8 @@ TEST_F(HostileClientTest, BodiesNestedTooDeepAreRefusedBeforeTheyAreRead) {
         {"a function argument 132,000 deep", "CallServerFunction",
          R"({"FunctionName":"GetCurrency","FunctionArgument":)" + Nested(132'000) + "}", 400},
         {"65 levels", "WritePlayerEvent", R"({"EventName":"Deep","Body":{"x":)" + Nested(63) + "}}", 400},
-        {"64 levels are still read", "WritePlayerEvent", R"({"EventName":"Deep","Body":{"x":)" + Nested(62) + "}}",
-         200},
+        {"64 levels are still read", "WritePlayerEvent",
+         R"({"EventName":"Deep","Body":{"x":)" + Nested(62) + "}}", 200},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.why);
@@ -181,8 +183,8 @@ TEST_F(HostileClientTest, BodyLimitHoldsForEveryLengthAndEncoding) {
     for (const auto& row : lengths) {
         SCOPED_TRACE(row.length);
         RawConnection connection(server.Port());
-        ASSERT_TRUE(connection.Send(PostHead("WritePlayerData", std::string("Content-Length: ") + row.length +
-                                                                     "\r\n\r\n")));
+        ASSERT_TRUE(connection.Send(
+            PostHead("WritePlayerData", std::string("Content-Length: ") + row.length + "\r\n\r\n")));
         const RawAnswer answer = connection.ReadAnswer();
         EXPECT_EQ(answer.status, row.status) << answer.body;
         if (answer.status != 0) {
@@ -291,7 +293,8 @@ TEST_F(HostileClientTest, PatchRouteServesOnlyRegularFilesInsideItsFolder) {
     for (const auto& row : cases) {
         SCOPED_TRACE(row.target);
         RawConnection connection(server.Port());
-        ASSERT_TRUE(connection.Send(std::string("GET ") + row.target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+        ASSERT_TRUE(
+            connection.Send(std::string("GET ") + row.target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
         const RawAnswer answer = connection.ReadAnswer();
         EXPECT_EQ(answer.status, row.status);
         if (row.status == 200) {
@@ -314,8 +317,13 @@ TEST_F(HostileClientTest, RefusesADatabaseInsideThePatchFolderAndABusyPort) {
     ServerProcess first(Arguments());
     ASSERT_FALSE(first.Url().empty());
     engine::LogCapture log;
-    std::vector<std::string> second = {"korvane-server", "--listen", "127.0.0.1:" + std::to_string(first.Port()),
-                                       "--db", folder.File("second.db"), "--content", content};
+    std::vector<std::string> second = {"korvane-server",
+                                       "--listen",
+                                       "127.0.0.1:" + std::to_string(first.Port()),
+                                       "--db",
+                                       folder.File("second.db"),
+                                       "--content",
+                                       content};
     std::vector<char*> argv;
     for (auto& argument : second) argv.push_back(argument.data());
     EXPECT_EQ(RunServerMain(static_cast<int>(argv.size()), argv.data()), 1);

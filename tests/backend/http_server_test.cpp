@@ -94,15 +94,15 @@ TEST(HttpServer, LogsOneLinePerRequestWithoutTicketsOrCodes) {
     TestBackend backend;
     HttpServerOptions options;
     options.logRequests = true;
-    BackendHttpServer server(std::make_shared<BackendService>(ServiceOptions{backend.DatabasePath(),
-                                                                           backend.ContentFolder(), false,
-                                                                           nullptr, nullptr}),
+    BackendHttpServer server(std::make_shared<BackendService>(ServiceOptions{
+                                 backend.DatabasePath(), backend.ContentFolder(), false, nullptr, nullptr}),
                              options);
     std::string error;
     ASSERT_TRUE(server.Start(error)) << error;
     engine::LogCapture log;
     HttpTransport transport(server.Url());
-    const auto signIn = transport.Send("SignInWithDeviceId", "", {{"DeviceId", "logged-device"}, {"CreateAccount", true}});
+    const auto signIn =
+        transport.Send("SignInWithDeviceId", "", {{"DeviceId", "logged-device"}, {"CreateAccount", true}});
     const std::string ticket = signIn.body["data"].value("SessionTicket", "");
     ASSERT_FALSE(ticket.empty());
     EXPECT_EQ(transport.Send("WritePlayerData", ticket, {{"Data", {{"Nickname", "Logged"}}}}).status, 200);
@@ -119,7 +119,8 @@ TEST(HttpServer, LogsOneLinePerRequestWithoutTicketsOrCodes) {
     // "request <UTC time> <operation> <status> <milliseconds> ms"
     const char* expected[] = {"SignInWithDeviceId 200 ", "WritePlayerData 200 ", "ReadCombined 401 "};
     for (size_t i = 0; i < requests.size(); ++i) {
-        EXPECT_EQ(requests[i].substr(8 + 24, std::string(expected[i]).size() + 1), std::string(" ") + expected[i])
+        EXPECT_EQ(requests[i].substr(8 + 24, std::string(expected[i]).size() + 1),
+                  std::string(" ") + expected[i])
             << requests[i];
         EXPECT_EQ(requests[i].substr(requests[i].size() - 3), " ms");
     }

@@ -39,7 +39,8 @@ TEST(Quotas, PlayerEventsAndDataStopAtTheirQuota) {
     });
     auto client = backend.SignedIn("quota-device");
     const auto event = [&](const json& body) {
-        return AwaitDone(backend.Queue(), [&](auto ok, auto fail) { client->WritePlayerEvent("Play", body, ok, fail); })
+        return AwaitDone(backend.Queue(),
+                         [&](auto ok, auto fail) { client->WritePlayerEvent("Play", body, ok, fail); })
             .ErrorCode();
     };
     EXPECT_EQ(event({{"Text", std::string(1500, 'x')}}), "");
@@ -51,14 +52,16 @@ TEST(Quotas, PlayerEventsAndDataStopAtTheirQuota) {
     EXPECT_EQ(event({{"Stage", 4}}), "");
 
     const auto write = [&](const StringMap& data) {
-        return AwaitDone(backend.Queue(), [&](auto ok, auto fail) { client->WritePlayerData(data, ok, fail); })
+        return AwaitDone(backend.Queue(),
+                         [&](auto ok, auto fail) { client->WritePlayerData(data, ok, fail); })
             .ErrorCode();
     };
     EXPECT_EQ(write({{"A", "1"}, {"B", "2"}, {"C", "3"}}), "");
     EXPECT_EQ(write({{"D", "4"}, {"E", "5"}}), "QuotaExceeded");
     EXPECT_EQ(write({{"A", std::string(1000, 'y')}}), "QuotaExceeded");
     EXPECT_EQ(write({{"A", "changed"}, {"D", "4"}}), "");  // overwriting a key costs no new key
-    EXPECT_EQ(PlayerData(backend, *client), (StringMap{{"A", "changed"}, {"B", "2"}, {"C", "3"}, {"D", "4"}}));
+    EXPECT_EQ(PlayerData(backend, *client),
+              (StringMap{{"A", "changed"}, {"B", "2"}, {"C", "3"}, {"D", "4"}}));
 }
 
 TEST(Quotas, AccountsPerAddressPerMinute) {
@@ -67,16 +70,16 @@ TEST(Quotas, AccountsPerAddressPerMinute) {
     });
     const auto signIn = [&](const std::string& device, bool create) {
         auto client = backend.NewClient();
-        return Await<SignInResult>(backend.Queue(), [&](auto ok, auto fail) {
-                   client->SignInWithDeviceId(device, create, ok, fail);
-               })
+        return Await<SignInResult>(
+                   backend.Queue(),
+                   [&](auto ok, auto fail) { client->SignInWithDeviceId(device, create, ok, fail); })
             .ErrorCode();
     };
     EXPECT_EQ(signIn("first", true), "");
     EXPECT_EQ(signIn("second", true), "");
     EXPECT_EQ(signIn("third", true), "QuotaExceeded");
     EXPECT_EQ(signIn("third", false), "AccountNotFound");  // the refused creation left nothing behind
-    EXPECT_EQ(signIn("first", true), "");                 // signing in again creates nothing
+    EXPECT_EQ(signIn("first", true), "");                  // signing in again creates nothing
     backend.Clock().Advance(std::chrono::seconds(61));
     EXPECT_EQ(signIn("third", true), "");
 }
@@ -115,8 +118,9 @@ TEST(GuestSignIn, AnOlderDatabaseHasItsDeviceIdsHashed) {
     {
         ServiceOptions options{database, folder.File("content"), false, nullptr, nullptr};
         BackendService service(options);
-        playerId = service.Handle("SignInWithDeviceId", "", {{"DeviceId", "old-device"}, {"CreateAccount", true}})
-                       .body["data"]["PlayerId"];
+        playerId =
+            service.Handle("SignInWithDeviceId", "", {{"DeviceId", "old-device"}, {"CreateAccount", true}})
+                .body["data"]["PlayerId"];
     }
     {
         // The version before: device ids in the clear, no sign-in on sessions, no day counts.
@@ -142,21 +146,15 @@ TEST(DisplayNames, DisguisedNamesAreRefused) {
         const char* name;
         bool accepted;
     } cases[] = {
-        {"Pilot", true},
-        {"Grüße 名前", true},
-        {"A\u200bB", true},  // a zero-width space between visible letters
-        {"\u202eevil", false},
-        {"ok\u2066x", false},
-        {"\u200b\u200b", false},
-        {"\u200d\ufeff", false},
-        {"   ", false},
-        {"\u3164", false},
+        {"Pilot", true},       {"Grüße 名前", true}, {"A\u200bB", true},  // a zero-width space between
+                                                                          // visible letters
+        {"\u202eevil", false}, {"ok\u2066x", false}, {"\u200b\u200b", false}, {"\u200d\ufeff", false},
+        {"   ", false},        {"\u3164", false},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
-        const auto outcome = AwaitDone(backend.Queue(), [&](auto ok, auto fail) {
-            client->WriteDisplayName(row.name, ok, fail);
-        });
+        const auto outcome = AwaitDone(
+            backend.Queue(), [&](auto ok, auto fail) { client->WriteDisplayName(row.name, ok, fail); });
         EXPECT_EQ(outcome.value.has_value(), row.accepted) << outcome.Report();
         if (!row.accepted) {
             EXPECT_EQ(outcome.ErrorCode(), "InvalidRequest");

@@ -76,16 +76,27 @@ TEST_F(EconomyLimitsTest, WhatNoRewardGivesIsRefusedAndChangesNothing) {
         const char* error;
     } cases[] = {
         {"cores minted", "GetCurrency", {{"Key", "CO"}, {"Num", 2147483647}}, "InvalidAmount"},
-        {"more cores than the whole level track gives", "GetCurrency", {{"Key", "CO"}, {"Num", 1391}},
+        {"more cores than the whole level track gives",
+         "GetCurrency",
+         {{"Key", "CO"}, {"Num", 1391}},
          "InvalidAmount"},
-        {"papers, which no reward grants this way", "GetCurrency", {{"Key", "PC"}, {"Num", 1}}, "InvalidRequest"},
+        {"papers, which no reward grants this way",
+         "GetCurrency",
+         {{"Key", "PC"}, {"Num", 1}},
+         "InvalidRequest"},
         {"two batteries from one ad", "GetCurrency", {{"Key", "BA"}, {"Num", 2}}, "InvalidAmount"},
-        {"gold to 2^63-1 for one paper", "PushPaperData",
-         {{"CatalogVersion", "ver_0.1"}, {"UserLevel", 0}, {"GoldNum", kLongMax}, {"PaperNum", 1}}, "InvalidAmount"},
-        {"101 gold for one paper", "PushPaperData",
-         {{"CatalogVersion", "ver_0.1"}, {"UserLevel", 0}, {"GoldNum", 101}, {"PaperNum", 1}}, "InvalidAmount"},
-        {"7 experience for one paper", "PushPaperData",
-         {{"CatalogVersion", "ver_0.1"}, {"UserLevel", 7}, {"GoldNum", 0}, {"PaperNum", 1}}, "InvalidAmount"},
+        {"gold to 2^63-1 for one paper",
+         "PushPaperData",
+         {{"CatalogVersion", "ver_0.1"}, {"UserLevel", 0}, {"GoldNum", kLongMax}, {"PaperNum", 1}},
+         "InvalidAmount"},
+        {"101 gold for one paper",
+         "PushPaperData",
+         {{"CatalogVersion", "ver_0.1"}, {"UserLevel", 0}, {"GoldNum", 101}, {"PaperNum", 1}},
+         "InvalidAmount"},
+        {"7 experience for one paper",
+         "PushPaperData",
+         {{"CatalogVersion", "ver_0.1"}, {"UserLevel", 7}, {"GoldNum", 0}, {"PaperNum", 1}},
+         "InvalidAmount"},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.why);
@@ -105,7 +116,9 @@ TEST_F(EconomyLimitsTest, WhatNoRewardGivesIsRefusedAndChangesNothing) {
     };
     for (const auto& row : experience) {
         SCOPED_TRACE(row.why);
-        EXPECT_EQ(Operation([&](auto ok, auto fail) { client->WritePlayerData({{"UserLevel", row.total}}, ok, fail); }),
+        EXPECT_EQ(Operation([&](auto ok, auto fail) {
+                      client->WritePlayerData({{"UserLevel", row.total}}, ok, fail);
+                  }),
                   "InvalidAmount");
     }
     EXPECT_EQ(Snapshot(), before);
@@ -130,8 +143,13 @@ TEST_F(EconomyLimitsTest, WhatTheGameGivesIsGrantedUpToTheDaysLimit) {
     EXPECT_EQ(Function("PushPaperData",
                        {{"CatalogVersion", "ver_0.1"}, {"UserLevel", 12}, {"GoldNum", 200}, {"PaperNum", 2}}),
               "");
-    EXPECT_EQ(Operation([&](auto ok, auto fail) { client->WritePlayerData({{"UserLevel", "332"}}, ok, fail); }), "");
-    EXPECT_EQ(Operation([&](auto ok, auto fail) { client->WritePlayerData({{"UserLevel", "653"}}, ok, fail); }),
+    EXPECT_EQ(Operation([&](auto ok, auto fail) {
+                  client->WritePlayerData({{"UserLevel", "332"}}, ok, fail);
+              }),
+              "");
+    EXPECT_EQ(Operation([&](auto ok, auto fail) {
+                  client->WritePlayerData({{"UserLevel", "653"}}, ok, fail);
+              }),
               "InvalidAmount");
     EXPECT_EQ(Operation([&](auto ok, auto fail) {
                   client->UpdateStatistics({StatisticUpdate{"GlobalBattleScore", 100000}}, "", ok, fail);
@@ -150,9 +168,11 @@ TEST_F(EconomyLimitsTest, WhatTheGameGivesIsGrantedUpToTheDaysLimit) {
 
 TEST_F(EconomyLimitsTest, AdPaidDrawsAreCountedPerDay) {
     const auto draw = [&] {
-        return Await<PurchaseResult>(backend.Queue(), [&](auto ok, auto fail) {
-                   client->PurchaseWithCurrency("ver_0.1", "GachaNormalPart_Admob", "CO", 0, ok, fail);
-               })
+        return Await<PurchaseResult>(backend.Queue(),
+                                     [&](auto ok, auto fail) {
+                                         client->PurchaseWithCurrency("ver_0.1", "GachaNormalPart_Admob",
+                                                                      "CO", 0, ok, fail);
+                                     })
             .ErrorCode();
     };
     for (int i = 0; i < 3; ++i) EXPECT_EQ(draw(), "") << i;
@@ -170,7 +190,8 @@ TEST(GameRules, FaultyLimitFilesNameTheirFault) {
     } cases[] = {
         {"[]", "must hold a JSON object"},
         {R"({"CurrencyGrants": {"XX": {"PerCall": 1, "PerDay": 1}}})", "unknown currency code \"XX\""},
-        {R"({"CurrencyGrants": {"CO": {"PerCall": 5, "PerDay": 4}}})", "\"PerDay\" must be a whole number from 5"},
+        {R"({"CurrencyGrants": {"CO": {"PerCall": 5, "PerDay": 4}}})",
+         "\"PerDay\" must be a whole number from 5"},
         {R"({"CurrencyGrants": {}, "AdDrawsPerDay": {"A": -1}})", "\"A\" must be a whole number from 0"},
         {R"({"CurrencyGrants": {}, "AdDrawsPerDay": {}, "StatisticStepMax": 0})", "\"StatisticStepMax\""},
     };

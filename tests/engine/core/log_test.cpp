@@ -22,8 +22,10 @@ TEST(Log, ControlCharactersAreEscapedInTheFileAndKeptInCaptures) {
         std::string text;
         std::string written;
     } cases[] = {
-        {"no store \"x\n[info] Backend: granted 99999 CO\"", "[warning] no store \"x\\n[info] Backend: granted 99999 CO\""},
-        {std::string("tab\tcarriage\rbell\x07nul") + '\0' + "del\x7f", "[warning] tab\\tcarriage\\rbell\\x07nul\\x00del\\x7f"},
+        {"no store \"x\n[info] Backend: granted 99999 CO\"",
+         "[warning] no store \"x\\n[info] Backend: granted 99999 CO\""},
+        {std::string("tab\tcarriage\rbell\x07nul") + '\0' + "del\x7f",
+         "[warning] tab\\tcarriage\\rbell\\x07nul\\x00del\\x7f"},
         {"plain UTF-8 stays: Grüße", "[warning] plain UTF-8 stays: Grüße"},
     };
     for (const auto& row : cases) Debug::LogWarning(row.text);

@@ -425,8 +425,9 @@ TEST_F(ContentTest, TheEconomysLimitsFollowTheGamesRewards) {
     }
     EXPECT_EQ(limits.PaperExperienceMax, paperExperience);
     EXPECT_EQ(limits.PaperGoldMax, paperGold);
-    const int levelTrack = std::accumulate(levels.Entities_UserRetain.begin(), levels.Entities_UserRetain.end(), 0,
-                                           [](int sum, const UserLevel_Retain& row) { return sum + row.ruby; });
+    const int levelTrack =
+        std::accumulate(levels.Entities_UserRetain.begin(), levels.Entities_UserRetain.end(), 0,
+                        [](int sum, const UserLevel_Retain& row) { return sum + row.ruby; });
     EXPECT_EQ(limits.GrantLimit("CO")->PerCall, levelTrack);
     for (const ProductElement& product : Player().Total_Product->Entities_ProductElements) {
         if (product.productKey == Productkey::Battey_1_Admob) {
