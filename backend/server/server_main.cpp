@@ -92,7 +92,8 @@ std::filesystem::path DefaultDatabasePath() {
 std::string CheckDatabasePlace(const ServerArguments& arguments) {
     if (arguments.http.patchFolder.empty()) return {};
     std::error_code error;
-    const auto patch = std::filesystem::weakly_canonical(arguments.http.patchFolder, error);
+    auto patch = std::filesystem::weakly_canonical(arguments.http.patchFolder, error);
+    if (!patch.has_filename()) patch = patch.parent_path();  // "patch/" names the folder too
     const auto database = std::filesystem::weakly_canonical(arguments.service.databasePath, error);
     if (error) return {};
     const auto [patchEnd, databaseAt] =

@@ -308,11 +308,14 @@ TEST_F(HostileClientTest, PatchRouteServesOnlyRegularFilesInsideItsFolder) {
 TEST_F(HostileClientTest, RefusesADatabaseInsideThePatchFolderAndABusyPort) {
     const std::string patch = folder.File("patch");
     fs::create_directories(patch + "/data");
-    ServerProcess refused({"--listen", "127.0.0.1:0", "--db", patch + "/data/server.db", "--content", content,
-                           "--patch-dir", patch});
-    EXPECT_TRUE(refused.Url().empty());
-    EXPECT_EQ(refused.Wait(), 1);
-    EXPECT_FALSE(fs::exists(patch + "/data/server.db"));
+    for (const std::string& named : {patch, patch + "/", patch + "/data/.."}) {
+        SCOPED_TRACE(named);
+        ServerProcess refused({"--listen", "127.0.0.1:0", "--db", patch + "/data/server.db", "--content",
+                               content, "--patch-dir", named});
+        EXPECT_TRUE(refused.Url().empty());
+        EXPECT_EQ(refused.Wait(), 1);
+        EXPECT_FALSE(fs::exists(patch + "/data/server.db"));
+    }
 
     ServerProcess first(Arguments());
     ASSERT_FALSE(first.Url().empty());
