@@ -11,6 +11,8 @@
 #include "engine/core/log.h"
 #include "engine/core/preferences.h"
 #include "engine/math/random.h"
+#include "engine/navigation/navigation_world.h"
+#include "engine/physics/physics_world.h"
 #include "engine/window/window.h"
 #include "game/framework/game_scenes.h"
 
@@ -54,6 +56,8 @@ int RunGame(const LaunchOptions& options) {
     Application::SetHeadless(!window);
 
     Engine& engine = Engine::Get();
+    PhysicsWorld::Get().AttachToEngine();
+    NavigationWorld::Get().AttachToEngine();
     Base::RegisterBuiltinScenes();
     engine.RegisterScene("StartScene", [](Scene&) { SceneObject::Create("StartScene"); });
     engine.LoadSceneAsync("StartScene");

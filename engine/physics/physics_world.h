@@ -1,0 +1,80 @@
+#pragma once
+// The one physics world over Bullet. Colliders and bodies sign themselves in when made and out when
+// freed; each step the world brings its copies in line with their objects (active state, enabled flag,
+// layer, pose, shape sizes), simulates, writes dynamic bodies' poses back to their objects and then sends
+// the step's trigger and collision callbacks to the behaviours of the objects involved.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/physics/collision.h"
+#include "engine/physics/physics.h"
+
+namespace engine {
+
+class Collider;
+class Rigidbody;
+
+class PhysicsWorld {
+public:
+    static PhysicsWorld& Get();
+
+    // Takes every collider and body out of the simulation (they come back at the next step if their
+    // objects still live) and restores gravity, forgotten pairs and the layer rules from their source.
+    void Reset();
+    // Steps the world at every physics step of the engine's frame loop (until the engine is reset).
+    void AttachToEngine();
+
+    // One step of dt seconds of game time, callbacks included.
+    void Step(float dt);
+    // Brings the simulation in line with the objects (Step and every query do this first).
+    void Sync();
+
+    // ---- which layers touch ----
+    // Where the layer rules come from (all layers touch until one is given); read now and on Reset.
+    void SetLayerCollisionSource(std::function<bool(int layer1, int layer2)> source);
+    bool LayersCollide(int layer1, int layer2) const;
+    void SetLayersCollide(int layer1, int layer2, bool collide);
+    void SetIgnoreCollision(Collider* a, Collider* b, bool ignore);
+    bool IsIgnoringCollision(const Collider* a, const Collider* b) const;
+
+    Vector3 gravity() const;
+    void SetGravity(const Vector3& gravity);
+
+    // ---- what the last step reported ----
+    enum class ContactKind { TriggerEnter, TriggerStay, TriggerExit, CollisionEnter, CollisionStay, CollisionExit };
+    struct ContactEvent {
+        ContactKind kind;
+        Collider* first;   // may be gone by the time the callbacks have run
+        Collider* second;
+    };
+    const std::vector<ContactEvent>& lastStepEvents() const;
+    size_t objectsInWorld() const;
+
+    // ---- queries (see Physics) ----
+    bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance, int layerMask,
+                 QueryTriggerInteraction triggers);
+    std::vector<RaycastHit> RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance,
+                                       int layerMask, QueryTriggerInteraction triggers);
+    bool SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit& hit, float maxDistance,
+                    int layerMask, QueryTriggerInteraction triggers);
+    std::vector<Collider*> OverlapSphere(const Vector3& center, float radius, int layerMask,
+                                         QueryTriggerInteraction triggers);
+    std::vector<Collider*> OverlapBox(const Vector3& center, const Vector3& halfExtents, const Quaternion& orientation,
+                                      int layerMask, QueryTriggerInteraction triggers);
+
+    // ---- used by colliders and bodies ----
+    void Track(Collider* collider);
+    void Untrack(Collider* collider);
+    void Track(Rigidbody* body);
+    void Untrack(Rigidbody* body);
+
+private:
+    PhysicsWorld();
+    ~PhysicsWorld();
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine
