@@ -244,6 +244,69 @@ TEST_F(PhysicsTest, TimeScaleZeroFreezesBodies) {
     EXPECT_LT(ball->transform()->position().y, before.y);
 }
 
+TEST_F(PhysicsTest, EachForceModeChangesVelocityByItsOwnRule) {
+    struct Case {
+        ForceMode mode;
+        Vector3 amount;  // each gives a 2 kg body 1 unit a second in one 0.02 s step
+    };
+    const Case cases[] = {
+        {ForceMode::Force, {100, 0, 0}},
+        {ForceMode::Acceleration, {50, 0, 0}},
+        {ForceMode::Impulse, {2, 0, 0}},
+        {ForceMode::VelocityChange, {1, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.mode));
+        SceneObject* ball = Ball("Ball", {0, 0, 0}, 0.5f, false);
+        auto* body = ball->GetComponent<Rigidbody>();
+        body->SetMass(2);
+        Steps(1);
+        body->AddForce(c.amount, c.mode);
+        Steps(1);
+        EXPECT_NEAR(body->velocity().x, 1, 1e-4f);
+        Steps(1);  // a force lasts one step; the speed stays
+        EXPECT_NEAR(body->velocity().x, 1, 1e-4f);
+        DestroyImmediate(ball);
+    }
+}
+
+TEST_F(PhysicsTest, FrozenAxesAndKinematicMovesHoldTheirRules) {
+    SceneObject* ball = Ball("Ball", {0, 5, 0}, 0.5f, false);
+    auto* body = ball->GetComponent<Rigidbody>();
+    body->SetUseGravity(true);
+    body->SetConstraints(RigidbodyConstraints::FreezePositionY);
+    body->SetVelocity({1, 0, 0});
+    Steps(50);
+    EXPECT_NEAR(ball->transform()->position().y, 5, 1e-4f);
+    EXPECT_NEAR(ball->transform()->position().x, 1, 1e-3f);
+
+    // A kinematic body moved with MovePosition gets there at the next step and pushes a dynamic one.
+    SceneObject* pusher = Ball("Pusher", {-3, 0, 0}, 0.5f, true);
+    SceneObject* pushed = Ball("Pushed", {-1.9f, 0, 0}, 0.5f, false);
+    auto* pusherBody = pusher->GetComponent<Rigidbody>();
+    pusherBody->MovePosition({-2.5f, 0, 0});
+    EXPECT_NEAR(pusher->transform()->position().x, -3, 1e-5f);
+    Steps(1);
+    EXPECT_NEAR(pusher->transform()->position().x, -2.5f, 1e-5f);
+    Steps(5);
+    EXPECT_GT(pushed->transform()->position().x, -1.6f);  // no longer overlapping the pusher
+}
+
+TEST_F(PhysicsTest, TheLayerRulesComeFromTheirSourceAndComeBackOnReset) {
+    const int player = LayerMask::NameToLayer("Player"), wall = LayerMask::NameToLayer("Wall");
+    PhysicsWorld& world = PhysicsWorld::Get();
+    world.SetLayerCollisionSource([&](int a, int b) { return !((a == player && b == wall) || (a == wall && b == player)); });
+    EXPECT_FALSE(world.LayersCollide(player, wall));
+    EXPECT_TRUE(world.LayersCollide(player, player));
+    Physics::IgnoreLayerCollision(player, player);
+    EXPECT_FALSE(world.LayersCollide(player, player));
+    world.Reset();
+    EXPECT_TRUE(world.LayersCollide(player, player));
+    EXPECT_FALSE(world.LayersCollide(wall, player));
+    world.SetLayerCollisionSource(nullptr);
+    EXPECT_TRUE(world.LayersCollide(player, wall));
+}
+
 TEST_F(PhysicsTest, DestroyingOrSwitchingOffAnObjectInsideATriggerEndsItsStaysSafely) {
     enum class End { Destroy, DestroyImmediate, Deactivate, DisableCollider };
     for (End end : {End::Destroy, End::DestroyImmediate, End::Deactivate, End::DisableCollider}) {
