@@ -115,8 +115,13 @@ void BM_BattleSceneStep(benchmark::State& state) {
         Battle battle;
         for (int i = 0; i < 200; ++i) battle.Step();
         battle.hits = 0;
+        size_t events = 0;
         for (auto _ : state)
-            for (int i = 0; i < 2000; ++i) battle.Step();
+            for (int i = 0; i < 2000; ++i) {
+                battle.Step();
+                events += PhysicsWorld::Get().lastStepEvents().size();
+            }
+        state.counters["contact_events_per_step"] = double(events) / (2000.0 * double(state.iterations()));
         state.counters["ms_per_step"] =
             benchmark::Counter(2000.0 * double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
         state.counters["hits"] = battle.hits;

@@ -63,7 +63,6 @@ private:
     // Kept by the navigation world.
     int crowdIndex_ = -1;
     bool warnedOffMesh_ = false;
-    bool paramsDirty_ = true;
     float appliedSpeed_ = -1, appliedAcceleration_ = -1, appliedRadius_ = -1, appliedHeight_ = -1;
     Vector3 placedPosition_;
 };

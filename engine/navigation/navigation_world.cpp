@@ -236,6 +236,14 @@ struct NavigationWorld::Impl {
         return p;
     }
 
+    // What the crowd was last told, so a change to the agent's settings is noticed.
+    static void NoteParams(NavMeshAgent* a) {
+        a->appliedSpeed_ = a->speed;
+        a->appliedAcceleration_ = a->acceleration;
+        a->appliedRadius_ = a->radius;
+        a->appliedHeight_ = a->height;
+    }
+
     void RemoveFromCrowd(NavMeshAgent* a) {
         if (a->crowdIndex_ < 0) return;
         if (crowd) crowd->removeAgent(a->crowdIndex_);
@@ -266,10 +274,7 @@ struct NavigationWorld::Impl {
         a->warnedOffMesh_ = false;
         a->crowdIndex_ = index;
         byCrowdIndex[index] = a;
-        a->appliedSpeed_ = a->speed;
-        a->appliedAcceleration_ = a->acceleration;
-        a->appliedRadius_ = a->radius;
-        a->appliedHeight_ = a->height;
+        NoteParams(a);
         WriteBack(a, 0);
         if (a->hasDestination_ && !a->isStopped_ && !a->arrived_) RequestTarget(a, true);
         return true;
@@ -312,10 +317,7 @@ struct NavigationWorld::Impl {
             a->height != a->appliedHeight_) {
             const dtCrowdAgentParams params = ParamsFor(a);
             crowd->updateAgentParameters(a->crowdIndex_, &params);
-            a->appliedSpeed_ = a->speed;
-            a->appliedAcceleration_ = a->acceleration;
-            a->appliedRadius_ = a->radius;
-            a->appliedHeight_ = a->height;
+            NoteParams(a);
         }
     }
 

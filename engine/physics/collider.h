@@ -48,6 +48,8 @@ protected:
     using ShapeSize = std::array<float, 4>;
     virtual ShapeSize SizeFor(const Vector3& scale) const = 0;
     virtual std::unique_ptr<btCollisionShape> MakeShape(const ShapeSize& size) = 0;
+    // Shapes that Bullet cannot move (triangle meshes): their body counts as kinematic.
+    virtual bool StandsStill() const { return false; }
 
 private:
     friend class PhysicsWorld;
@@ -140,6 +142,7 @@ public:
 protected:
     ShapeSize SizeFor(const Vector3& scale) const override;
     std::unique_ptr<btCollisionShape> MakeShape(const ShapeSize& size) override;
+    bool StandsStill() const override { return true; }
 
 private:
     std::vector<Vector3> vertices_;

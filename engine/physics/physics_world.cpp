@@ -2,11 +2,13 @@
 
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <exception>
+#include <utility>
 
 #include "engine/core/behaviour.h"
 #include "engine/core/engine.h"
@@ -81,13 +83,17 @@ struct PhysicsWorld::Impl {
         }
     };
 
+    // Where two solid colliders touch, as the first of them sees it.
+    struct ContactSet {
+        Vector3 relativeVelocity;  // second's minus first's
+        int count;
+        std::array<ContactPoint, Collision::kMaxContacts> points;  // normals point toward first
+    };
     struct Pair {
         uint64_t key;
         Ref<Collider> first, second;  // first has the lower id
         bool trigger;
-        Vector3 relativeVelocity;  // second's minus first's
-        int contactCount;
-        std::array<ContactPoint, Collision::kMaxContacts> contacts;  // normals point toward first
+        int contactSet;  // in the contact list of the same step; -1 for triggers
     };
 
     btDefaultCollisionConfiguration configuration;
@@ -97,6 +103,7 @@ struct PhysicsWorld::Impl {
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
     btEmptyShape emptyShape;
     PairFilter filter;
+    btSphereBoxCollisionAlgorithm::CreateFunc sphereBox, boxSphere;
 
     std::vector<Collider*> colliders;
     std::vector<Rigidbody*> bodies;
@@ -108,14 +115,24 @@ struct PhysicsWorld::Impl {
     Vector3 gravity = kDefaultGravity;
 
     std::vector<Pair> previous, current;
+    std::vector<ContactSet> previousContacts, currentContacts;
     std::vector<ContactEvent> events;
+    uint64_t hookCalls = 0;
     std::vector<Ref<Behaviour>> receivers;
     int stageCallback = 0;
     bool dispatching = false;
 
     Impl() {
         filter.impl = this;
+        // Spheres against boxes (bullets and round monsters against floors and walls) by their own test
+        // rather than the general convex one.
+        boxSphere.m_swapped = true;
+        dispatcher.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &sphereBox);
+        dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, &boxSphere);
         broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
+        // Many shapes move every step (bullets, monsters): one tree-against-tree pass finds their new
+        // pairs faster than a tree query for each of them.
+        broadphase.m_deferedcollide = true;
         world.setForceUpdateAllAabbs(false);  // static shapes are updated when they move
         world.setGravity(ToBullet(gravity));
         // Bodies that game code puts inside walls come out within a few steps, not a dozen.
@@ -200,7 +217,10 @@ struct PhysicsWorld::Impl {
         return true;
     }
 
+    // The body's first enabled collider on its own object; the one it has keeps its place while it
+    // stays usable (a freed collider takes itself off its body, and new ones only come after it).
     static Collider* ShapeColliderFor(const Rigidbody* rb) {
+        if (Collider* c = rb->shapeCollider_; c && c->enabled() && !c->IsDestroying()) return c;
         for (const auto& component : rb->sceneObject()->components())
             if (auto* c = dynamic_cast<Collider*>(component.get()); c && c->enabled() && !c->IsDestroying()) return c;
         return nullptr;
@@ -208,7 +228,7 @@ struct PhysicsWorld::Impl {
 
     void ApplyBodyProperties(Rigidbody* rb) {
         btRigidBody* body = rb->body_.get();
-        const bool kinematic = rb->isKinematic_ || dynamic_cast<MeshCollider*>(rb->shapeCollider_) != nullptr;
+        const bool kinematic = rb->isKinematic_ || (rb->shapeCollider_ && rb->shapeCollider_->StandsStill());
         const bool kindChanged = kinematic != rb->appliedKinematic_;
         if (kindChanged || rb->mass_ != rb->appliedMass_) {
             if (rb->inWorld_) world.removeRigidBody(body);  // the world sorts bodies by kind when they enter
@@ -434,6 +454,7 @@ struct PhysicsWorld::Impl {
 
     void CollectTouchingPairs() {
         current.clear();
+        currentContacts.clear();
         const int manifolds = dispatcher.getNumManifolds();
         for (int i = 0; i < manifolds; ++i) {
             btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -447,23 +468,27 @@ struct PhysicsWorld::Impl {
             if (closest > kContactOffset) continue;
             // Bullet's normal points from body1 toward body0; the first collider is the lower id.
             const bool swap = a->id_ > b->id_;
-            Pair& pair = current.emplace_back();
-            pair.key = PairKey(a->id_, b->id_);
-            pair.first = swap ? b : a;
-            pair.second = swap ? a : b;
-            pair.trigger = a->trigger_ || b->trigger_;
-            pair.relativeVelocity = VelocityOf(pair.second.get()) - VelocityOf(pair.first.get());
-            pair.contactCount = std::min(points, Collision::kMaxContacts);
-            for (int p = 0; p < pair.contactCount; ++p) {
-                const btManifoldPoint& mp = m->getContactPoint(p);
-                ContactPoint& cp = pair.contacts[p];
-                const Vector3 normalTowardA = FromBullet(mp.m_normalWorldOnB);
-                cp.normal = swap ? -normalTowardA : normalTowardA;
-                cp.point = FromBullet(swap ? mp.getPositionWorldOnA() : mp.getPositionWorldOnB());
-                cp.separation = mp.getDistance();
-                cp.thisCollider = pair.first.get();
-                cp.otherCollider = pair.second.get();
+            Collider* first = swap ? b : a;
+            Collider* second = swap ? a : b;
+            const bool trigger = a->trigger_ || b->trigger_;
+            int contactSet = -1;
+            if (!trigger) {
+                contactSet = int(currentContacts.size());
+                ContactSet& set = currentContacts.emplace_back();
+                set.relativeVelocity = VelocityOf(second) - VelocityOf(first);
+                set.count = std::min(points, Collision::kMaxContacts);
+                for (int p = 0; p < set.count; ++p) {
+                    const btManifoldPoint& mp = m->getContactPoint(p);
+                    ContactPoint& cp = set.points[p];
+                    const Vector3 normalTowardA = FromBullet(mp.m_normalWorldOnB);
+                    cp.normal = swap ? -normalTowardA : normalTowardA;
+                    cp.point = FromBullet(swap ? mp.getPositionWorldOnA() : mp.getPositionWorldOnB());
+                    cp.separation = mp.getDistance();
+                    cp.thisCollider = first;
+                    cp.otherCollider = second;
+                }
             }
+            current.push_back({PairKey(a->id_, b->id_), first, second, trigger, contactSet});
         }
         std::sort(current.begin(), current.end(), [](const Pair& x, const Pair& y) { return x.key < y.key; });
     }
@@ -473,7 +498,9 @@ struct PhysicsWorld::Impl {
         return c && c->object_ && c->enabled() && !c->IsDestroying() && Simulated(c->sceneObject());
     }
 
-    void AddEvent(ContactKind kind, const Pair& pair) { events.push_back({kind, pair.first.get(), pair.second.get()}); }
+    void AddEvent(ContactKind kind, const Pair& pair, bool withContacts) {
+        events.push_back({kind, pair.first, pair.second, withContacts ? pair.contactSet : -1});
+    }
 
     // Enter for new pairs, stay for kept ones, exit for pairs that came apart while both still exist
     // (a collider that left the world, was switched off or destroyed ends its pairs silently).
@@ -484,57 +511,61 @@ struct PhysicsWorld::Impl {
             if (j == current.size() || (i < previous.size() && previous[i].key < current[j].key)) {
                 const Pair& gone = previous[i++];
                 if (StillThere(gone.first) && StillThere(gone.second))
-                    AddEvent(gone.trigger ? ContactKind::TriggerExit : ContactKind::CollisionExit, gone);
+                    AddEvent(gone.trigger ? ContactKind::TriggerExit : ContactKind::CollisionExit, gone, false);
             } else if (i == previous.size() || current[j].key < previous[i].key) {
                 const Pair& added = current[j++];
-                AddEvent(added.trigger ? ContactKind::TriggerEnter : ContactKind::CollisionEnter, added);
+                AddEvent(added.trigger ? ContactKind::TriggerEnter : ContactKind::CollisionEnter, added, true);
             } else {
                 const Pair& kept = current[j++];
                 // A pair that changed kind (a collider became a trigger) starts again.
                 if (kept.trigger != previous[i].trigger) {
-                    AddEvent(previous[i].trigger ? ContactKind::TriggerExit : ContactKind::CollisionExit, previous[i]);
-                    AddEvent(kept.trigger ? ContactKind::TriggerEnter : ContactKind::CollisionEnter, kept);
+                    AddEvent(previous[i].trigger ? ContactKind::TriggerExit : ContactKind::CollisionExit, previous[i],
+                             false);
+                    AddEvent(kept.trigger ? ContactKind::TriggerEnter : ContactKind::CollisionEnter, kept, true);
                 } else {
-                    AddEvent(kept.trigger ? ContactKind::TriggerStay : ContactKind::CollisionStay, kept);
+                    AddEvent(kept.trigger ? ContactKind::TriggerStay : ContactKind::CollisionStay, kept, true);
                 }
                 ++i;
             }
         }
     }
 
-    const Pair* FindPair(uint64_t key, const std::vector<Pair>& list) const {
-        auto it = std::lower_bound(list.begin(), list.end(), key, [](const Pair& p, uint64_t k) { return p.key < k; });
-        return it != list.end() && it->key == key ? &*it : nullptr;
+    // The behaviours that hear of a contact of this collider: its object's, then its body's object's when
+    // that is another one. False when there are none.
+    bool CollectReceivers(const Collider* self) {
+        receivers.clear();
+        const SceneObject* objects[2] = {self->sceneObject(), nullptr};
+        if (const Rigidbody* rb = self->body_; rb && rb->sceneObject() != objects[0]) objects[1] = rb->sceneObject();
+        const ComponentType& behaviourType = Behaviour::StaticType();
+        for (const SceneObject* object : objects) {
+            if (!object) continue;
+            for (const auto& component : object->components())
+                if (component->type().IsA(behaviourType)) receivers.emplace_back(static_cast<Behaviour*>(component.get()));
+        }
+        return !receivers.empty();
     }
 
-    // Every behaviour of the object, then of its body's object when that is another one.
     template <class Call>
-    void Deliver(Collider* self, const char* hook, Call&& call) {
-        SceneObject* objects[2] = {self->sceneObject(), nullptr};
-        if (Rigidbody* rb = self->attachedRigidbody(); rb && rb->sceneObject() != objects[0])
-            objects[1] = rb->sceneObject();
-        for (SceneObject* object : objects) {
-            if (!object) continue;
-            receivers.clear();
-            for (const auto& component : object->components())
-                if (auto* b = dynamic_cast<Behaviour*>(component.get())) receivers.emplace_back(b);
-            for (const Ref<Behaviour>& ref : receivers) {
-                Behaviour* b = ref.get();
-                if (b && Simulated(b->sceneObject())) CallContactHook(b, hook, [&] { call(b); });
-            }
+    void CallReceivers(const char* hook, Call&& call) {
+        for (const Ref<Behaviour>& ref : receivers) {
+            Behaviour* b = ref.get();
+            if (!b || !Simulated(b->sceneObject())) continue;
+            ++hookCalls;
+            CallContactHook(b, hook, [&] { call(b); });
         }
     }
 
-    static Collision MakeCollision(const Pair* pair, bool asFirst) {
+    Collision MakeCollision(const ContactEvent& e, bool asFirst) const {
         Collision k;
-        if (!pair) return k;
-        Collider* other = asFirst ? pair->second.get() : pair->first.get();
+        Collider* other = asFirst ? e.second.get() : e.first.get();
         k.collider = other;
-        k.rigidbody = other ? other->attachedRigidbody() : nullptr;
-        k.relativeVelocity = asFirst ? pair->relativeVelocity : -pair->relativeVelocity;
-        k.contactCount = pair->contactCount;
-        for (int p = 0; p < pair->contactCount; ++p) {
-            ContactPoint cp = pair->contacts[p];
+        k.rigidbody = other ? other->body_ : nullptr;
+        if (e.contactSet < 0) return k;
+        const ContactSet& set = previousContacts[e.contactSet];
+        k.relativeVelocity = asFirst ? set.relativeVelocity : -set.relativeVelocity;
+        k.contactCount = set.count;
+        for (int p = 0; p < set.count; ++p) {
+            ContactPoint cp = set.points[p];
             if (!asFirst) {
                 cp.normal = -cp.normal;
                 std::swap(cp.thisCollider, cp.otherCollider);
@@ -546,38 +577,43 @@ struct PhysicsWorld::Impl {
 
     void DispatchEvents() {
         dispatching = true;
+        uint64_t checkedAt = hookCalls;
         for (const ContactEvent& e : events) {
-            // Each side hears of it only while both are still there: callbacks may destroy or switch off.
-            const Ref<Collider> first(e.first), second(e.second);
+            Collider* first = e.first.get();
+            Collider* second = e.second.get();
             for (int side = 0; side < 2; ++side) {
-                if (!StillThere(first) || !StillThere(second)) break;
-                Collider* self = side == 0 ? first.get() : second.get();
-                Collider* other = side == 0 ? second.get() : first.get();
-                const uint64_t key = PairKey(self->id_, other->id_);
+                // Each side hears of it only while both are still there; only a hook can have changed that.
+                if (hookCalls != checkedAt) {
+                    if (!StillThere(e.first) || !StillThere(e.second)) break;
+                    checkedAt = hookCalls;
+                }
+                if (!first || !second) break;
+                Collider* self = side == 0 ? first : second;
+                Collider* other = side == 0 ? second : first;
+                if (!CollectReceivers(self)) continue;
                 switch (e.kind) {
                 case ContactKind::TriggerEnter:
-                    Deliver(self, "OnTriggerEnter", [&](Behaviour* b) { b->OnTriggerEnter(other); });
+                    CallReceivers("OnTriggerEnter", [&](Behaviour* b) { b->OnTriggerEnter(other); });
                     break;
                 case ContactKind::TriggerStay:
-                    Deliver(self, "OnTriggerStay", [&](Behaviour* b) { b->OnTriggerStay(other); });
+                    CallReceivers("OnTriggerStay", [&](Behaviour* b) { b->OnTriggerStay(other); });
                     break;
                 case ContactKind::TriggerExit:
-                    Deliver(self, "OnTriggerExit", [&](Behaviour* b) { b->OnTriggerExit(other); });
+                    CallReceivers("OnTriggerExit", [&](Behaviour* b) { b->OnTriggerExit(other); });
                     break;
-                case ContactKind::CollisionEnter:
+                case ContactKind::CollisionEnter: {
+                    const Collision k = MakeCollision(e, side == 0);
+                    CallReceivers("OnCollisionEnter", [&](Behaviour* b) { b->OnCollisionEnter(k); });
+                    break;
+                }
                 case ContactKind::CollisionStay: {
-                    const Collision k = MakeCollision(FindPair(key, previous), side == 0);
-                    if (e.kind == ContactKind::CollisionEnter)
-                        Deliver(self, "OnCollisionEnter", [&](Behaviour* b) { b->OnCollisionEnter(k); });
-                    else
-                        Deliver(self, "OnCollisionStay", [&](Behaviour* b) { b->OnCollisionStay(k); });
+                    const Collision k = MakeCollision(e, side == 0);
+                    CallReceivers("OnCollisionStay", [&](Behaviour* b) { b->OnCollisionStay(k); });
                     break;
                 }
                 case ContactKind::CollisionExit: {
-                    Collision k;
-                    k.collider = other;
-                    k.rigidbody = other->attachedRigidbody();
-                    Deliver(self, "OnCollisionExit", [&](Behaviour* b) { b->OnCollisionExit(k); });
+                    const Collision k = MakeCollision(e, side == 0);
+                    CallReceivers("OnCollisionExit", [&](Behaviour* b) { b->OnCollisionExit(k); });
                     break;
                 }
                 }
@@ -604,6 +640,7 @@ struct PhysicsWorld::Impl {
         CollectTouchingPairs();
         DiffPairs();
         previous.swap(current);  // the callbacks read this step's contacts from `previous`
+        previousContacts.swap(currentContacts);
         DispatchEvents();
     }
 };
@@ -625,6 +662,8 @@ void PhysicsWorld::Reset() {
     for (Rigidbody* b : w.bodies) w.RemoveBody(b);
     w.previous.clear();
     w.current.clear();
+    w.previousContacts.clear();
+    w.currentContacts.clear();
     w.events.clear();
     w.ignoredPairs.clear();
     w.FillLayerMatrix();
@@ -742,34 +781,24 @@ bool Accepts(const btCollisionObject* object, int layerMask, QueryTriggerInterac
     return layer >= 0 && layer < 32 && (layerMask & (1 << layer));
 }
 
-struct ClosestRay : btCollisionWorld::ClosestRayResultCallback {
+// A Bullet query callback that only looks at colliders on the mask's layers (and triggers when asked).
+template <class Callback>
+struct LayerFiltered : Callback {
     int mask;
     QueryTriggerInteraction triggers;
-    ClosestRay(const btVector3& from, const btVector3& to, int m, QueryTriggerInteraction t)
-        : ClosestRayResultCallback(from, to), mask(m), triggers(t) {}
+    template <class... Args>
+    LayerFiltered(int m, QueryTriggerInteraction t, Args&&... args)
+        : Callback(std::forward<Args>(args)...), mask(m), triggers(t) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         return Accepts(static_cast<btCollisionObject*>(proxy->m_clientObject), mask, triggers);
     }
 };
 
-struct AllRays : btCollisionWorld::AllHitsRayResultCallback {
-    int mask;
-    QueryTriggerInteraction triggers;
-    AllRays(const btVector3& from, const btVector3& to, int m, QueryTriggerInteraction t)
-        : AllHitsRayResultCallback(from, to), mask(m), triggers(t) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return Accepts(static_cast<btCollisionObject*>(proxy->m_clientObject), mask, triggers);
-    }
-};
+using ClosestRay = LayerFiltered<btCollisionWorld::ClosestRayResultCallback>;
+using AllRays = LayerFiltered<btCollisionWorld::AllHitsRayResultCallback>;
 
-struct ClosestSweep : btCollisionWorld::ClosestConvexResultCallback {
-    int mask;
-    QueryTriggerInteraction triggers;
-    ClosestSweep(const btVector3& from, const btVector3& to, int m, QueryTriggerInteraction t)
-        : ClosestConvexResultCallback(from, to), mask(m), triggers(t) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return Accepts(static_cast<btCollisionObject*>(proxy->m_clientObject), mask, triggers);
-    }
+struct ClosestSweep : LayerFiltered<btCollisionWorld::ClosestConvexResultCallback> {
+    using LayerFiltered::LayerFiltered;
     // Shapes the sphere starts in are not hits.
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
         if (result.m_hitFraction <= 0) return m_closestHitFraction;
@@ -777,15 +806,10 @@ struct ClosestSweep : btCollisionWorld::ClosestConvexResultCallback {
     }
 };
 
-struct Overlaps : btCollisionWorld::ContactResultCallback {
+struct Overlaps : LayerFiltered<btCollisionWorld::ContactResultCallback> {
     const btCollisionObject* probe;
-    int mask;
-    QueryTriggerInteraction triggers;
     std::vector<Collider*> found;
-    Overlaps(const btCollisionObject* p, int m, QueryTriggerInteraction t) : probe(p), mask(m), triggers(t) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return Accepts(static_cast<btCollisionObject*>(proxy->m_clientObject), mask, triggers);
-    }
+    Overlaps(const btCollisionObject* p, int m, QueryTriggerInteraction t) : LayerFiltered(m, t), probe(p) {}
     btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* a, int, int,
                              const btCollisionObjectWrapper* b, int, int) override {
         if (point.getDistance() > 1e-4f) return 0;
@@ -814,7 +838,7 @@ bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, Rayc
     if (d == Vector3::zero() || maxDistance <= 0) return false;
     Sync();
     const btVector3 from = ToBullet(origin), to = ToBullet(origin + d * RayLength(maxDistance));
-    ClosestRay ray(from, to, layerMask, triggers);
+    ClosestRay ray(layerMask, triggers, from, to);
     impl_->world.rayTest(from, to, ray);
     if (!ray.hasHit()) return false;
     hit = MakeHit(ray.m_collisionObject, ray.m_hitPointWorld, ray.m_hitNormalWorld, origin);
@@ -828,7 +852,7 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vector3& origin, const Ve
     if (d == Vector3::zero() || maxDistance <= 0) return hits;
     Sync();
     const btVector3 from = ToBullet(origin), to = ToBullet(origin + d * RayLength(maxDistance));
-    AllRays ray(from, to, layerMask, triggers);
+    AllRays ray(layerMask, triggers, from, to);
     impl_->world.rayTest(from, to, ray);
     for (int i = 0; i < ray.m_collisionObjects.size(); ++i) {
         RaycastHit hit = MakeHit(ray.m_collisionObjects[i], ray.m_hitPointWorld[i], ray.m_hitNormalWorld[i], origin);
@@ -852,7 +876,7 @@ bool PhysicsWorld::SphereCast(const Vector3& origin, float radius, const Vector3
     const btTransform from = ToBullet(origin, Quaternion::identity());
     const btTransform to = ToBullet(origin + d * length, Quaternion::identity());
     btSphereShape sphere(radius);
-    ClosestSweep sweep(from.getOrigin(), to.getOrigin(), layerMask, triggers);
+    ClosestSweep sweep(layerMask, triggers, from.getOrigin(), to.getOrigin());
     impl_->world.convexSweepTest(&sphere, from, to, sweep, 0);
     if (!sweep.hasHit()) return false;
     hit = MakeHit(sweep.m_hitCollisionObject, sweep.m_hitPointWorld, sweep.m_hitNormalWorld, origin);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/object.h"
 #include "engine/physics/collision.h"
 #include "engine/physics/physics.h"
 
@@ -46,8 +47,9 @@ public:
     enum class ContactKind { TriggerEnter, TriggerStay, TriggerExit, CollisionEnter, CollisionStay, CollisionExit };
     struct ContactEvent {
         ContactKind kind;
-        Collider* first;   // may be gone by the time the callbacks have run
-        Collider* second;
+        Ref<Collider> first;
+        Ref<Collider> second;
+        int contactSet;  // where they touch (solid pairs that touch this step), else -1
     };
     const std::vector<ContactEvent>& lastStepEvents() const;
     size_t objectsInWorld() const;
