@@ -101,7 +101,8 @@ struct Battle {
         }
         for (size_t i = 0; i < bullets.size(); ++i) {
             Vector3 p = bullets[i]->position() + bulletVelocities[i] * kStep;
-            if (std::abs(p.x) > 29 || std::abs(p.z) > 29) p = {random.Range(-5.0f, 5.0f), 0.5f, random.Range(-5.0f, 5.0f)};
+            if (std::abs(p.x) > 29 || std::abs(p.z) > 29)
+                p = {random.Range(-5.0f, 5.0f), 0.5f, random.Range(-5.0f, 5.0f)};
             bullets[i]->SetPosition(p);
         }
         PhysicsWorld::Get().Step(kStep);
@@ -122,8 +123,8 @@ void BM_BattleSceneStep(benchmark::State& state) {
                 events += PhysicsWorld::Get().lastStepEvents().size();
             }
         state.counters["contact_events_per_step"] = double(events) / (2000.0 * double(state.iterations()));
-        state.counters["ms_per_step"] =
-            benchmark::Counter(2000.0 * double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        state.counters["ms_per_step"] = benchmark::Counter(
+            2000.0 * double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
         state.counters["hits"] = battle.hits;
         state.counters["peak_MB"] = PeakMegabytes();
     }
@@ -145,7 +146,8 @@ void BM_SixtyAgentsChasingFrame(benchmark::State& state) {
         };
         addSource(StaticBox("Floor", {0, -0.5f, 0}, {60, 1, 60}, 0), NavMeshSourceKind::Walkable);
         for (int i = 0; i < 40; ++i)
-            addSource(StaticBox("Wall", {random.Range(-25.0f, 25.0f), 1, random.Range(-25.0f, 25.0f)}, {2, 2, 2}, 0),
+            addSource(StaticBox("Wall", {random.Range(-25.0f, 25.0f), 1, random.Range(-25.0f, 25.0f)},
+                                {2, 2, 2}, 0),
                       NavMeshSourceKind::Obstacle);
         arena->AddComponent<NavMeshSurface>();  // builds on being enabled
         std::vector<NavMeshAgent*> agents;

@@ -24,7 +24,8 @@ public:
     static constexpr int kAllAreas = -1;
 
     // The point of the mesh nearest source, when one lies within maxDistance.
-    static bool SamplePosition(const Vector3& source, NavMeshHit& hit, float maxDistance, int areaMask = kAllAreas);
+    static bool SamplePosition(const Vector3& source, NavMeshHit& hit, float maxDistance,
+                               int areaMask = kAllAreas);
     // The straightened path between the mesh points nearest source and target; partial when the target
     // cannot be reached (the path then ends at the reachable point nearest it).
     static bool CalculatePath(const Vector3& source, const Vector3& target, int areaMask, NavMeshPath& path);

@@ -4,8 +4,12 @@
 
 namespace engine {
 
-NavMeshAgent::NavMeshAgent() { NavigationWorld::Get().Track(this); }
-NavMeshAgent::~NavMeshAgent() { NavigationWorld::Get().Untrack(this); }
+NavMeshAgent::NavMeshAgent() {
+    NavigationWorld::Get().Track(this);
+}
+NavMeshAgent::~NavMeshAgent() {
+    NavigationWorld::Get().Untrack(this);
+}
 
 void NavMeshAgent::DeclareFields(FieldTable<NavMeshAgent>& f) {
     f.Add("enabled", &NavMeshAgent::enabled_)
@@ -42,14 +46,30 @@ void NavMeshAgent::ResetPath() {
     NavigationWorld::Get().StopMoving(this);
 }
 
-bool NavMeshAgent::Warp(const Vector3& position) { return NavigationWorld::Get().Warp(this, position); }
+bool NavMeshAgent::Warp(const Vector3& position) {
+    return NavigationWorld::Get().Warp(this, position);
+}
 
-Vector3 NavMeshAgent::velocity() const { return NavigationWorld::Get().AgentVelocity(this); }
-void NavMeshAgent::SetVelocity(const Vector3& velocity) { NavigationWorld::Get().SetAgentVelocity(this, velocity); }
-float NavMeshAgent::remainingDistance() const { return NavigationWorld::Get().RemainingDistance(this); }
-bool NavMeshAgent::hasPath() const { return NavigationWorld::Get().AgentHasPath(this); }
-bool NavMeshAgent::pathPending() const { return NavigationWorld::Get().AgentPathPending(this); }
-Vector3 NavMeshAgent::steeringTarget() const { return NavigationWorld::Get().SteeringTarget(this); }
-Vector3 NavMeshAgent::nextPosition() const { return NavigationWorld::Get().AgentPosition(this); }
+Vector3 NavMeshAgent::velocity() const {
+    return NavigationWorld::Get().AgentVelocity(this);
+}
+void NavMeshAgent::SetVelocity(const Vector3& velocity) {
+    NavigationWorld::Get().SetAgentVelocity(this, velocity);
+}
+float NavMeshAgent::remainingDistance() const {
+    return NavigationWorld::Get().RemainingDistance(this);
+}
+bool NavMeshAgent::hasPath() const {
+    return NavigationWorld::Get().AgentHasPath(this);
+}
+bool NavMeshAgent::pathPending() const {
+    return NavigationWorld::Get().AgentPathPending(this);
+}
+Vector3 NavMeshAgent::steeringTarget() const {
+    return NavigationWorld::Get().SteeringTarget(this);
+}
+Vector3 NavMeshAgent::nextPosition() const {
+    return NavigationWorld::Get().AgentPosition(this);
+}
 
 }  // namespace engine

@@ -11,15 +11,16 @@ namespace engine {
 namespace {
 
 // Corners of a unit cube and its 12 triangles.
-constexpr std::array<Vector3, 8> kCubeCorners = {{{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1},
-                                                  {-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}}};
+constexpr std::array<Vector3, 8> kCubeCorners = {
+    {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1}, {-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}}};
 constexpr std::array<int, 36> kCubeTriangles = {0, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7, 0, 1, 5, 0, 5, 4,
                                                 3, 6, 2, 3, 7, 6, 0, 4, 7, 0, 7, 3, 1, 2, 6, 1, 6, 5};
 
 void AddBox(NavMeshGeometry& g, std::vector<int>& into, const Transform* t, const Vector3& center,
             const Vector3& halfSize) {
     const int base = int(g.vertices.size());
-    for (const Vector3& c : kCubeCorners) g.vertices.push_back(t->TransformPoint(center + Vector3::Scale(c, halfSize)));
+    for (const Vector3& c : kCubeCorners)
+        g.vertices.push_back(t->TransformPoint(center + Vector3::Scale(c, halfSize)));
     for (int i : kCubeTriangles) into.push_back(base + i);
 }
 
@@ -51,14 +52,18 @@ bool ActiveUnder(const SceneObject* object, const SceneObject* root) {
     return true;
 }
 
-constexpr std::pair<const char*, NavMeshSourceKind> kKindNames[] = {{"Walkable", NavMeshSourceKind::Walkable},
-                                                                     {"Obstacle", NavMeshSourceKind::Obstacle}};
+constexpr std::pair<const char*, NavMeshSourceKind> kKindNames[] = {
+    {"Walkable", NavMeshSourceKind::Walkable}, {"Obstacle", NavMeshSourceKind::Obstacle}};
 
 }  // namespace
 
-std::span<const std::pair<const char*, NavMeshSourceKind>> EnumEntries(NavMeshSourceKind) { return kKindNames; }
+std::span<const std::pair<const char*, NavMeshSourceKind>> EnumEntries(NavMeshSourceKind) {
+    return kKindNames;
+}
 
-void NavMeshSource::DeclareFields(FieldTable<NavMeshSource>& f) { f.Add("kind", &NavMeshSource::kind); }
+void NavMeshSource::DeclareFields(FieldTable<NavMeshSource>& f) {
+    f.Add("kind", &NavMeshSource::kind);
+}
 
 void NavMeshSurface::DeclareFields(FieldTable<NavMeshSurface>& f) {
     f.Add("agentRadius", &NavMeshSurface::agentRadius)
@@ -87,7 +92,11 @@ bool NavMeshSurface::BuildNavMesh() {
     return true;
 }
 
-void NavMeshSurface::OnEnabled() { BuildNavMesh(); }
-void NavMeshSurface::OnDisabled() { NavigationWorld::Get().Clear(this); }
+void NavMeshSurface::OnEnabled() {
+    BuildNavMesh();
+}
+void NavMeshSurface::OnDisabled() {
+    NavigationWorld::Get().Clear(this);
+}
 
 }  // namespace engine

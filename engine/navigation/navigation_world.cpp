@@ -34,7 +34,9 @@ void ToFloats(const Vector3& v, float* out) {
     out[1] = v.y;
     out[2] = v.z;
 }
-Vector3 FromFloats(const float* f) { return {f[0], f[1], f[2]}; }
+Vector3 FromFloats(const float* f) {
+    return {f[0], f[1], f[2]};
+}
 
 // Recast's own objects, freed with its own functions.
 struct RecastParts {
@@ -115,7 +117,8 @@ struct NavigationWorld::Impl {
         std::vector<unsigned char> areas(triCount, RC_NULL_AREA);
         const float cosSlope = std::cos(s.agentSlope * float(M_PI) / 180.0f);
         for (int t = 0; t < int(g.walkable.size() / 3); ++t) {
-            const Vector3 a = g.vertices[tris[t * 3]], b = g.vertices[tris[t * 3 + 1]], c = g.vertices[tris[t * 3 + 2]];
+            const Vector3 a = g.vertices[tris[t * 3]], b = g.vertices[tris[t * 3 + 1]],
+                          c = g.vertices[tris[t * 3 + 2]];
             const Vector3 n = Vector3::Cross(b - a, c - a);
             const float length = n.magnitude();
             if (length > 0 && std::abs(n.y) / length >= cosSlope) areas[t] = RC_WALKABLE_AREA;
@@ -145,21 +148,24 @@ struct NavigationWorld::Impl {
         parts.contours = rcAllocContourSet();
         parts.polys = rcAllocPolyMesh();
         parts.detail = rcAllocPolyMeshDetail();
-        const bool built =
-            rcCreateHeightfield(&ctx, *parts.heightfield, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch) &&
-            rcRasterizeTriangles(&ctx, verts.data(), vertexCount, tris.data(), areas.data(), triCount,
-                                 *parts.heightfield, cfg.walkableClimb);
+        const bool built = rcCreateHeightfield(&ctx, *parts.heightfield, cfg.width, cfg.height, cfg.bmin,
+                                               cfg.bmax, cfg.cs, cfg.ch) &&
+                           rcRasterizeTriangles(&ctx, verts.data(), vertexCount, tris.data(), areas.data(),
+                                                triCount, *parts.heightfield, cfg.walkableClimb);
         if (!built) return Fail("the geometry could not be rasterised");
         rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *parts.heightfield);
         rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *parts.heightfield);
         rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *parts.heightfield);
-        if (!rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *parts.heightfield, *parts.compact) ||
-            !rcErodeWalkableArea(&ctx, cfg.walkableRadius, *parts.compact) || !rcBuildDistanceField(&ctx, *parts.compact) ||
+        if (!rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *parts.heightfield,
+                                       *parts.compact) ||
+            !rcErodeWalkableArea(&ctx, cfg.walkableRadius, *parts.compact) ||
+            !rcBuildDistanceField(&ctx, *parts.compact) ||
             !rcBuildRegions(&ctx, *parts.compact, 0, cfg.minRegionArea, cfg.mergeRegionArea) ||
-            !rcBuildContours(&ctx, *parts.compact, cfg.maxSimplificationError, cfg.maxEdgeLen, *parts.contours) ||
+            !rcBuildContours(&ctx, *parts.compact, cfg.maxSimplificationError, cfg.maxEdgeLen,
+                             *parts.contours) ||
             !rcBuildPolyMesh(&ctx, *parts.contours, cfg.maxVertsPerPoly, *parts.polys) ||
-            !rcBuildPolyMeshDetail(&ctx, *parts.polys, *parts.compact, cfg.detailSampleDist, cfg.detailSampleMaxError,
-                                   *parts.detail))
+            !rcBuildPolyMeshDetail(&ctx, *parts.polys, *parts.compact, cfg.detailSampleDist,
+                                   cfg.detailSampleMaxError, *parts.detail))
             return Fail("Recast could not build it");
         if (parts.polys->npolys == 0) return Fail("no area is wide and tall enough for the agents");
         for (int i = 0; i < parts.polys->npolys; ++i)
@@ -258,7 +264,8 @@ struct NavigationWorld::Impl {
         Vector3 onMesh;
         if (!Nearest(position, kPlacementExtents, ref, onMesh)) {
             if (!a->warnedOffMesh_)
-                Debug::LogWarning("The navigation agent of " + a->name() + " is not close enough to the navigation mesh");
+                Debug::LogWarning("The navigation agent of " + a->name() +
+                                  " is not close enough to the navigation mesh");
             a->warnedOffMesh_ = true;
             return false;
         }
@@ -267,7 +274,8 @@ struct NavigationWorld::Impl {
         const dtCrowdAgentParams params = ParamsFor(a);
         const int index = crowd->addAgent(p, &params);
         if (index < 0) {
-            if (!a->warnedOffMesh_) Debug::LogWarning("Too many navigation agents; " + a->name() + " stands still");
+            if (!a->warnedOffMesh_)
+                Debug::LogWarning("Too many navigation agents; " + a->name() + " stands still");
             a->warnedOffMesh_ = true;
             return false;
         }
@@ -313,8 +321,8 @@ struct NavigationWorld::Impl {
             Place(a, position - Vector3(0, a->baseOffset, 0));  // game code moved the object: it jumps there
             return;
         }
-        if (a->speed != a->appliedSpeed_ || a->acceleration != a->appliedAcceleration_ || a->radius != a->appliedRadius_ ||
-            a->height != a->appliedHeight_) {
+        if (a->speed != a->appliedSpeed_ || a->acceleration != a->appliedAcceleration_ ||
+            a->radius != a->appliedRadius_ || a->height != a->appliedHeight_) {
             const dtCrowdAgentParams params = ParamsFor(a);
             crowd->updateAgentParameters(a->crowdIndex_, &params);
             NoteParams(a);
@@ -327,8 +335,8 @@ struct NavigationWorld::Impl {
         int count = 0;
         const dtPathCorridor& corridor = ag->corridor;
         if (dtStatusFailed(query->findStraightPath(ag->npos, corridor.getTarget(), corridor.getPath(),
-                                                   corridor.getPathCount(), straight, nullptr, nullptr, &count,
-                                                   kMaxPathPolys)) ||
+                                                   corridor.getPathCount(), straight, nullptr, nullptr,
+                                                   &count, kMaxPathPolys)) ||
             count == 0)
             return dtVdist(ag->npos, ag->targetPos);
         float length = dtVdist(ag->npos, straight);
@@ -350,7 +358,8 @@ struct NavigationWorld::Impl {
         t->SetPosition(FromFloats(ag->npos) + Vector3(0, a->baseOffset, 0));
         const Vector3 flat(ag->vel[0], 0, ag->vel[2]);
         if (a->updateRotation && dt > 0 && flat.sqrMagnitude() > 1e-4f)
-            t->SetRotation(Quaternion::RotateTowards(t->rotation(), Quaternion::LookRotation(flat), a->angularSpeed * dt));
+            t->SetRotation(Quaternion::RotateTowards(t->rotation(), Quaternion::LookRotation(flat),
+                                                     a->angularSpeed * dt));
         a->placedPosition_ = t->position();
     }
 
@@ -382,16 +391,20 @@ NavigationWorld& NavigationWorld::Get() {
 NavigationWorld::NavigationWorld() : impl_(std::make_unique<Impl>()) {}
 NavigationWorld::~NavigationWorld() = default;
 
-void NavigationWorld::Reset() { impl_->Free(); }
+void NavigationWorld::Reset() {
+    impl_->Free();
+}
 
 void NavigationWorld::AttachToEngine() {
     Engine& engine = Engine::Get();
     if (impl_->stageCallback) engine.RemoveStageCallback(impl_->stageCallback);
     // Right after the per-frame hooks, so agents go where this frame's hooks sent them.
-    impl_->stageCallback = engine.AddStageCallback(Engine::Stage::Animation, [this] { Update(Time::deltaTime()); });
+    impl_->stageCallback =
+        engine.AddStageCallback(Engine::Stage::Animation, [this] { Update(Time::deltaTime()); });
 }
 
-bool NavigationWorld::Build(const NavMeshGeometry& geometry, const NavMeshBuildSettings& settings, const void* owner) {
+bool NavigationWorld::Build(const NavMeshGeometry& geometry, const NavMeshBuildSettings& settings,
+                            const void* owner) {
     if (!impl_->Build(geometry, settings)) return false;
     impl_->owner = owner;
     return true;
@@ -401,9 +414,13 @@ void NavigationWorld::Clear(const void* owner) {
     if (!owner || owner == impl_->owner) impl_->Free();
 }
 
-bool NavigationWorld::hasMesh() const { return impl_->mesh != nullptr; }
+bool NavigationWorld::hasMesh() const {
+    return impl_->mesh != nullptr;
+}
 
-void NavigationWorld::Update(float dt) { impl_->Update(dt); }
+void NavigationWorld::Update(float dt) {
+    impl_->Update(dt);
+}
 
 bool NavigationWorld::SamplePosition(const Vector3& source, NavMeshHit& hit, float maxDistance) const {
     hit = {};
@@ -424,26 +441,32 @@ bool NavigationWorld::CalculatePath(const Vector3& source, const Vector3& target
     path = {};
     dtPolyRef from, to;
     Vector3 start, end;
-    if (!impl_->Nearest(source, kPlacementExtents, from, start) || !impl_->Nearest(target, kPlacementExtents, to, end))
+    if (!impl_->Nearest(source, kPlacementExtents, from, start) ||
+        !impl_->Nearest(target, kPlacementExtents, to, end))
         return false;
     float s[3], e[3];
     ToFloats(start, s);
     ToFloats(end, e);
     dtPolyRef polys[kMaxPathPolys];
     int polyCount = 0;
-    const dtStatus status = impl_->query->findPath(from, to, s, e, &impl_->filter, polys, &polyCount, kMaxPathPolys);
+    const dtStatus status =
+        impl_->query->findPath(from, to, s, e, &impl_->filter, polys, &polyCount, kMaxPathPolys);
     if (dtStatusFailed(status) || polyCount == 0) return false;
     // A path that stops short ends at the reachable point nearest the target.
     if (polys[polyCount - 1] != to) impl_->query->closestPointOnPoly(polys[polyCount - 1], e, e, nullptr);
     float corners[kMaxPathPolys * 3];
     int cornerCount = 0;
-    impl_->query->findStraightPath(s, e, polys, polyCount, corners, nullptr, nullptr, &cornerCount, kMaxPathPolys);
+    impl_->query->findStraightPath(s, e, polys, polyCount, corners, nullptr, nullptr, &cornerCount,
+                                   kMaxPathPolys);
     for (int i = 0; i < cornerCount; ++i) path.corners.push_back(FromFloats(&corners[i * 3]));
-    path.status = polys[polyCount - 1] == to ? NavMeshPathStatus::PathComplete : NavMeshPathStatus::PathPartial;
+    path.status =
+        polys[polyCount - 1] == to ? NavMeshPathStatus::PathComplete : NavMeshPathStatus::PathPartial;
     return !path.corners.empty();
 }
 
-void NavigationWorld::Track(NavMeshAgent* agent) { impl_->agents.push_back(agent); }
+void NavigationWorld::Track(NavMeshAgent* agent) {
+    impl_->agents.push_back(agent);
+}
 
 void NavigationWorld::Untrack(NavMeshAgent* agent) {
     impl_->RemoveFromCrowd(agent);
@@ -500,7 +523,8 @@ bool NavigationWorld::AgentHasPath(const NavMeshAgent* agent) const {
 Vector3 NavigationWorld::SteeringTarget(const NavMeshAgent* agent) const {
     if (agent->crowdIndex_ < 0) return agent->transform()->position();
     const dtCrowdAgent* ag = impl_->crowd->getAgent(agent->crowdIndex_);
-    if (agent->arrived_ || ag->ncorners == 0) return agent->hasDestination_ ? agent->destination_ : FromFloats(ag->npos);
+    if (agent->arrived_ || ag->ncorners == 0)
+        return agent->hasDestination_ ? agent->destination_ : FromFloats(ag->npos);
     return FromFloats(ag->cornerVerts);
 }
 

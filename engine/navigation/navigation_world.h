@@ -36,7 +36,8 @@ public:
     void AttachToEngine();
 
     // Replaces the mesh; false (logged) when the geometry holds nothing to walk on.
-    bool Build(const NavMeshGeometry& geometry, const NavMeshBuildSettings& settings, const void* owner = nullptr);
+    bool Build(const NavMeshGeometry& geometry, const NavMeshBuildSettings& settings,
+               const void* owner = nullptr);
     // Drops the mesh when it was built for this owner (any mesh for null).
     void Clear(const void* owner = nullptr);
     bool hasMesh() const;

@@ -14,21 +14,36 @@
 namespace engine {
 namespace {
 
-float LargestAbs(float a, float b) { return std::max(std::abs(a), std::abs(b)); }
+float LargestAbs(float a, float b) {
+    return std::max(std::abs(a), std::abs(b));
+}
 
 }  // namespace
 
-Collider::Collider() { PhysicsWorld::Get().Track(this); }
-Collider::~Collider() { PhysicsWorld::Get().Untrack(this); }
-
-void Collider::DeclareFields(FieldTable<Collider>& f) {
-    f.Add("enabled", &Collider::enabled_).Add("isTrigger", &Collider::isTrigger_).Add("center", &Collider::center_);
+Collider::Collider() {
+    PhysicsWorld::Get().Track(this);
 }
 
-Rigidbody* Collider::attachedRigidbody() const { return GetComponentInParent<Rigidbody>(); }
+void Collider::NoteChange() {
+    PhysicsWorld::Get().NoteChange();
+}
+Collider::~Collider() {
+    PhysicsWorld::Get().Untrack(this);
+}
+
+void Collider::DeclareFields(FieldTable<Collider>& f) {
+    f.Add("enabled", &Collider::enabled_)
+        .Add("isTrigger", &Collider::isTrigger_)
+        .Add("center", &Collider::center_);
+}
+
+Rigidbody* Collider::attachedRigidbody() const {
+    return GetComponentInParent<Rigidbody>();
+}
 
 Bounds Collider::bounds() const {
-    if (!object_ || !shape_) return Bounds(transform() ? transform()->position() : Vector3::zero(), Vector3::zero());
+    if (!object_ || !shape_)
+        return Bounds(transform() ? transform()->position() : Vector3::zero(), Vector3::zero());
     btVector3 lo, hi;
     shape_->getAabb(object_->getWorldTransform(), lo, hi);
     const Vector3 min = FromBullet(lo), max = FromBullet(hi);
@@ -37,7 +52,9 @@ Bounds Collider::bounds() const {
 
 // ---- box -----------------------------------------------------------------------------------------------
 
-void BoxCollider::DeclareFields(FieldTable<BoxCollider>& f) { f.Add("size", &BoxCollider::size_); }
+void BoxCollider::DeclareFields(FieldTable<BoxCollider>& f) {
+    f.Add("size", &BoxCollider::size_);
+}
 
 Collider::ShapeSize BoxCollider::SizeFor(const Vector3& scale) const {
     return {std::abs(size_.x * scale.x), std::abs(size_.y * scale.y), std::abs(size_.z * scale.z), 0};
@@ -50,7 +67,9 @@ std::unique_ptr<btCollisionShape> BoxCollider::MakeShape(const ShapeSize& size) 
 
 // ---- sphere --------------------------------------------------------------------------------------------
 
-void SphereCollider::DeclareFields(FieldTable<SphereCollider>& f) { f.Add("radius", &SphereCollider::radius_); }
+void SphereCollider::DeclareFields(FieldTable<SphereCollider>& f) {
+    f.Add("radius", &SphereCollider::radius_);
+}
 
 Collider::ShapeSize SphereCollider::SizeFor(const Vector3& scale) const {
     return {std::abs(radius_) * std::max(LargestAbs(scale.x, scale.y), std::abs(scale.z)), 0, 0, 0};
@@ -63,7 +82,9 @@ std::unique_ptr<btCollisionShape> SphereCollider::MakeShape(const ShapeSize& siz
 // ---- capsule -------------------------------------------------------------------------------------------
 
 void CapsuleCollider::DeclareFields(FieldTable<CapsuleCollider>& f) {
-    f.Add("radius", &CapsuleCollider::radius_).Add("height", &CapsuleCollider::height_).Add("direction", &CapsuleCollider::direction_);
+    f.Add("radius", &CapsuleCollider::radius_)
+        .Add("height", &CapsuleCollider::height_)
+        .Add("direction", &CapsuleCollider::direction_);
 }
 
 Collider::ShapeSize CapsuleCollider::SizeFor(const Vector3& scale) const {
@@ -81,12 +102,12 @@ std::unique_ptr<btCollisionShape> CapsuleCollider::MakeShape(const ShapeSize& si
     // No taller than it is wide: a sphere, which Bullet tests faster.
     if (between <= 1e-6f) return std::make_unique<btSphereShape>(radius);
     switch (int(size[2])) {
-    case 0:
-        return std::make_unique<btCapsuleShapeX>(radius, between);
-    case 2:
-        return std::make_unique<btCapsuleShapeZ>(radius, between);
-    default:
-        return std::make_unique<btCapsuleShape>(radius, between);
+        case 0:
+            return std::make_unique<btCapsuleShapeX>(radius, between);
+        case 2:
+            return std::make_unique<btCapsuleShapeZ>(radius, between);
+        default:
+            return std::make_unique<btCapsuleShape>(radius, between);
     }
 }
 
@@ -94,7 +115,9 @@ std::unique_ptr<btCollisionShape> CapsuleCollider::MakeShape(const ShapeSize& si
 
 // Out of the world before the triangle arrays its shape reads go.
 MeshCollider::MeshCollider() = default;
-MeshCollider::~MeshCollider() { PhysicsWorld::Get().Untrack(this); }
+MeshCollider::~MeshCollider() {
+    PhysicsWorld::Get().Untrack(this);
+}
 
 void MeshCollider::DeclareFields(FieldTable<MeshCollider>& f) {
     f.Add("vertices", &MeshCollider::vertices_).Add("indices", &MeshCollider::indices_);
@@ -104,6 +127,7 @@ void MeshCollider::SetTriangles(std::vector<Vector3> vertices, std::vector<int> 
     vertices_ = std::move(vertices);
     indices_ = std::move(indices);
     ++version_;
+    NoteChange();
 }
 
 Collider::ShapeSize MeshCollider::SizeFor(const Vector3& scale) const {
@@ -121,7 +145,8 @@ std::unique_ptr<btCollisionShape> MeshCollider::MakeShape(const ShapeSize& size)
     for (int i : indices_) valid = valid && i >= 0 && size_t(i) < vertices_.size();
     if (!valid) {
         if (!indices_.empty() || !vertices_.empty())
-            Debug::LogError("MeshCollider on " + name() + ": the triangle list is not whole triples of vertex numbers");
+            Debug::LogError("MeshCollider on " + name() +
+                            ": the triangle list is not whole triples of vertex numbers");
         triangles_.reset();
         return std::make_unique<btEmptyShape>();
     }

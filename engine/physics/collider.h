@@ -27,12 +27,12 @@ public:
     ~Collider() override;
 
     bool enabled() const { return enabled_; }
-    void SetEnabled(bool enabled) { enabled_ = enabled; }
+    void SetEnabled(bool enabled) { Change(enabled_, enabled); }
     bool isTrigger() const { return isTrigger_; }
-    void SetTrigger(bool trigger) { isTrigger_ = trigger; }
+    void SetTrigger(bool trigger) { Change(isTrigger_, trigger); }
     // Offset of the shape from the object's origin, in the object's own axes.
     const Vector3& center() const { return center_; }
-    void SetCenter(const Vector3& center) { center_ = center; }
+    void SetCenter(const Vector3& center) { Change(center_, center); }
 
     // The body this collider moves with: the object's own, or the nearest ancestor's.
     Rigidbody* attachedRigidbody() const;
@@ -48,6 +48,14 @@ protected:
     using ShapeSize = std::array<float, 4>;
     virtual ShapeSize SizeFor(const Vector3& scale) const = 0;
     virtual std::unique_ptr<btCollisionShape> MakeShape(const ShapeSize& size) = 0;
+    // Sets a setting and tells the world, so the next query sees it.
+    template <class T>
+    void Change(T& field, const T& value) {
+        field = value;
+        NoteChange();
+    }
+    static void NoteChange();
+
     // Shapes that Bullet cannot move (triangle meshes): their body counts as kinematic.
     virtual bool StandsStill() const { return false; }
 
@@ -76,7 +84,7 @@ class BoxCollider : public Collider {
 
 public:
     const Vector3& size() const { return size_; }
-    void SetSize(const Vector3& size) { size_ = size; }
+    void SetSize(const Vector3& size) { Change(size_, size); }
     static void DeclareFields(FieldTable<BoxCollider>& f);
 
 protected:
@@ -92,7 +100,7 @@ class SphereCollider : public Collider {
 
 public:
     float radius() const { return radius_; }
-    void SetRadius(float radius) { radius_ = radius; }
+    void SetRadius(float radius) { Change(radius_, radius); }
     static void DeclareFields(FieldTable<SphereCollider>& f);
 
 protected:
@@ -109,11 +117,11 @@ class CapsuleCollider : public Collider {
 
 public:
     float radius() const { return radius_; }
-    void SetRadius(float radius) { radius_ = radius; }
+    void SetRadius(float radius) { Change(radius_, radius); }
     float height() const { return height_; }
-    void SetHeight(float height) { height_ = height; }
+    void SetHeight(float height) { Change(height_, height); }
     int direction() const { return direction_; }
-    void SetDirection(int axis) { direction_ = axis; }
+    void SetDirection(int axis) { Change(direction_, axis); }
     static void DeclareFields(FieldTable<CapsuleCollider>& f);
 
 protected:

@@ -23,9 +23,9 @@ struct ContactPoint {
 struct Collision {
     static constexpr int kMaxContacts = 4;
 
-    Collider* collider = nullptr;  // the other collider
+    Collider* collider = nullptr;    // the other collider
     Rigidbody* rigidbody = nullptr;  // the other collider's body, if any
-    Vector3 relativeVelocity;  // the other's velocity minus this one's
+    Vector3 relativeVelocity;        // the other's velocity minus this one's
     int contactCount = 0;
     std::array<ContactPoint, kMaxContacts> contacts{};
 

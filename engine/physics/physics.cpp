@@ -7,14 +7,22 @@
 
 namespace engine {
 
-Rigidbody* RaycastHit::rigidbody() const { return collider ? collider->attachedRigidbody() : nullptr; }
-Transform* RaycastHit::transform() const { return collider ? collider->transform() : nullptr; }
+Rigidbody* RaycastHit::rigidbody() const {
+    return collider ? collider->attachedRigidbody() : nullptr;
+}
+Transform* RaycastHit::transform() const {
+    return collider ? collider->transform() : nullptr;
+}
 
-SceneObject* Collision::sceneObject() const { return collider ? collider->sceneObject() : nullptr; }
-Transform* Collision::transform() const { return collider ? collider->transform() : nullptr; }
+SceneObject* Collision::sceneObject() const {
+    return collider ? collider->sceneObject() : nullptr;
+}
+Transform* Collision::transform() const {
+    return collider ? collider->transform() : nullptr;
+}
 
-bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance, int layerMask,
-                      QueryTriggerInteraction triggers) {
+bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
+                      int layerMask, QueryTriggerInteraction triggers) {
     return PhysicsWorld::Get().Raycast(origin, direction, hit, maxDistance, layerMask, triggers);
 }
 
@@ -24,8 +32,9 @@ bool Physics::Raycast(const Vector3& origin, const Vector3& direction, float max
     return Raycast(origin, direction, hit, maxDistance, layerMask, triggers);
 }
 
-std::vector<RaycastHit> Physics::RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance,
-                                            int layerMask, QueryTriggerInteraction triggers) {
+std::vector<RaycastHit> Physics::RaycastAll(const Vector3& origin, const Vector3& direction,
+                                            float maxDistance, int layerMask,
+                                            QueryTriggerInteraction triggers) {
     return PhysicsWorld::Get().RaycastAll(origin, direction, maxDistance, layerMask, triggers);
 }
 
@@ -49,7 +58,9 @@ void Physics::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
     PhysicsWorld::Get().SetLayersCollide(layer1, layer2, !ignore);
 }
 
-bool Physics::GetIgnoreLayerCollision(int layer1, int layer2) { return !PhysicsWorld::Get().LayersCollide(layer1, layer2); }
+bool Physics::GetIgnoreLayerCollision(int layer1, int layer2) {
+    return !PhysicsWorld::Get().LayersCollide(layer1, layer2);
+}
 
 void Physics::IgnoreCollision(Collider* collider1, Collider* collider2, bool ignore) {
     PhysicsWorld::Get().SetIgnoreCollision(collider1, collider2, ignore);
@@ -59,7 +70,11 @@ bool Physics::GetIgnoreCollision(const Collider* collider1, const Collider* coll
     return PhysicsWorld::Get().IsIgnoringCollision(collider1, collider2);
 }
 
-Vector3 Physics::gravity() { return PhysicsWorld::Get().gravity(); }
-void Physics::SetGravity(const Vector3& gravity) { PhysicsWorld::Get().SetGravity(gravity); }
+Vector3 Physics::gravity() {
+    return PhysicsWorld::Get().gravity();
+}
+void Physics::SetGravity(const Vector3& gravity) {
+    PhysicsWorld::Get().SetGravity(gravity);
+}
 
 }  // namespace engine

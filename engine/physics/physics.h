@@ -38,20 +38,22 @@ public:
                         int layerMask = kDefaultRaycastLayers,
                         QueryTriggerInteraction triggers = QueryTriggerInteraction::Collide);
     // Every hit along the ray, nearest first; one per collider.
-    static std::vector<RaycastHit> RaycastAll(const Vector3& origin, const Vector3& direction,
-                                              float maxDistance = kInfinity, int layerMask = kDefaultRaycastLayers,
-                                              QueryTriggerInteraction triggers = QueryTriggerInteraction::Collide);
+    static std::vector<RaycastHit> RaycastAll(
+        const Vector3& origin, const Vector3& direction, float maxDistance = kInfinity,
+        int layerMask = kDefaultRaycastLayers,
+        QueryTriggerInteraction triggers = QueryTriggerInteraction::Collide);
     // The first collider a sphere of that radius meets moving along the ray (not those it starts in).
     static bool SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit& hit,
                            float maxDistance = kInfinity, int layerMask = kDefaultRaycastLayers,
                            QueryTriggerInteraction triggers = QueryTriggerInteraction::Collide);
     // Colliders touching or inside the sphere or box.
-    static std::vector<Collider*> OverlapSphere(const Vector3& center, float radius, int layerMask = kAllLayers,
-                                                QueryTriggerInteraction triggers = QueryTriggerInteraction::Collide);
-    static std::vector<Collider*> OverlapBox(const Vector3& center, const Vector3& halfExtents,
-                                             const Quaternion& orientation = Quaternion::identity(),
-                                             int layerMask = kAllLayers,
-                                             QueryTriggerInteraction triggers = QueryTriggerInteraction::Collide);
+    static std::vector<Collider*> OverlapSphere(
+        const Vector3& center, float radius, int layerMask = kAllLayers,
+        QueryTriggerInteraction triggers = QueryTriggerInteraction::Collide);
+    static std::vector<Collider*> OverlapBox(
+        const Vector3& center, const Vector3& halfExtents,
+        const Quaternion& orientation = Quaternion::identity(), int layerMask = kAllLayers,
+        QueryTriggerInteraction triggers = QueryTriggerInteraction::Collide);
 
     // Layer pairs that do not touch; changes last until changed back (scene loads keep them).
     static void IgnoreLayerCollision(int layer1, int layer2, bool ignore = true);

@@ -1,8 +1,8 @@
 #include "engine/physics/physics_world.h"
 
+#include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
-#include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
 
 #include <algorithm>
 #include <array>
@@ -29,7 +29,9 @@ constexpr float kContactOffset = 0.01f;
 constexpr float kLongestRay = 10000;
 constexpr Vector3 kDefaultGravity{0, -9.81f, 0};
 
-bool Simulated(const SceneObject* object) { return IsLiveInScene(object); }
+bool Simulated(const SceneObject* object) {
+    return IsLiveInScene(object);
+}
 
 Collider* ColliderOf(const btCollisionObject* object) {
     return object ? static_cast<Collider*>(object->getUserPointer()) : nullptr;
@@ -39,7 +41,9 @@ uint64_t PairKey(uint32_t a, uint32_t b) {
     return a < b ? (uint64_t(a) << 32) | b : (uint64_t(b) << 32) | a;
 }
 
-float RayLength(float maxDistance) { return std::isfinite(maxDistance) ? std::min(maxDistance, kLongestRay) : kLongestRay; }
+float RayLength(float maxDistance) {
+    return std::isfinite(maxDistance) ? std::min(maxDistance, kLongestRay) : kLongestRay;
+}
 
 // Where a collider's shape sits: its object's pose moved by the centre offset (scaled with the object).
 void ShapePose(const Collider* c, Vector3& position, Quaternion& rotation) {
@@ -63,7 +67,8 @@ void CallContactHook(Behaviour* b, const char* hook, Call&& call) {
         Debug::LogError(std::string("Exception in ") + hook + " of " + b->name() + " (" + b->type().name +
                         "): " + e.what());
     } catch (...) {
-        Debug::LogError(std::string("Exception in ") + hook + " of " + b->name() + " (" + b->type().name + ")");
+        Debug::LogError(std::string("Exception in ") + hook + " of " + b->name() + " (" + b->type().name +
+                        ")");
     }
 }
 
@@ -118,6 +123,10 @@ struct PhysicsWorld::Impl {
     std::vector<ContactSet> previousContacts, currentContacts;
     std::vector<ContactEvent> events;
     uint64_t hookCalls = 0;
+    uint64_t steps = 0;
+    int64_t syncedFrame = -1;
+    uint64_t syncedStep = 0;
+    bool changed = true;
     std::vector<Ref<Behaviour>> receivers;
     int stageCallback = 0;
     bool dispatching = false;
@@ -222,7 +231,8 @@ struct PhysicsWorld::Impl {
     static Collider* ShapeColliderFor(const Rigidbody* rb) {
         if (Collider* c = rb->shapeCollider_; c && c->enabled() && !c->IsDestroying()) return c;
         for (const auto& component : rb->sceneObject()->components())
-            if (auto* c = dynamic_cast<Collider*>(component.get()); c && c->enabled() && !c->IsDestroying()) return c;
+            if (auto* c = dynamic_cast<Collider*>(component.get()); c && c->enabled() && !c->IsDestroying())
+                return c;
         return nullptr;
     }
 
@@ -334,11 +344,13 @@ struct PhysicsWorld::Impl {
             ShapePose(shapeCollider, position, rotation);
         else
             position = t->position(), rotation = t->rotation();
-        const bool moved = !rb->inWorld_ || !SamePose(position, rotation, rb->placedPosition_, rb->placedRotation_);
+        const bool moved =
+            !rb->inWorld_ || !SamePose(position, rotation, rb->placedPosition_, rb->placedRotation_);
         if (moved) {
             body->setWorldTransform(ToBullet(position, rotation));
             // A kinematic body travels from where it was, so the solver sees its speed; anything else jumps.
-            if (!rb->inWorld_ || !rb->appliedKinematic_) body->setInterpolationWorldTransform(body->getWorldTransform());
+            if (!rb->inWorld_ || !rb->appliedKinematic_)
+                body->setInterpolationWorldTransform(body->getWorldTransform());
             rb->placedPosition_ = position;
             rb->placedRotation_ = rotation;
             if (!rb->appliedKinematic_) body->activate(true);
@@ -346,7 +358,8 @@ struct PhysicsWorld::Impl {
         bool refilter = shapeChanged;
         if (shapeCollider) {
             const int layer = shapeCollider->sceneObject()->layer();
-            refilter |= layer != shapeCollider->layer_ || shapeCollider->isTrigger() != shapeCollider->trigger_;
+            refilter |=
+                layer != shapeCollider->layer_ || shapeCollider->isTrigger() != shapeCollider->trigger_;
             shapeCollider->layer_ = layer;
             shapeCollider->trigger_ = shapeCollider->isTrigger();
             SetResponse(body, !shapeCollider->trigger_);
@@ -365,7 +378,8 @@ struct PhysicsWorld::Impl {
             if (refilter) Refilter(body);
         }
         // Forces asked for before the body was in the world.
-        if (!rb->appliedKinematic_ && (rb->pendingForce_.sqrMagnitude() > 0 || rb->pendingImpulse_.sqrMagnitude() > 0)) {
+        if (!rb->appliedKinematic_ &&
+            (rb->pendingForce_.sqrMagnitude() > 0 || rb->pendingImpulse_.sqrMagnitude() > 0)) {
             body->applyCentralForce(ToBullet(rb->pendingForce_));
             body->applyCentralImpulse(ToBullet(rb->pendingImpulse_));
             body->activate(true);
@@ -394,13 +408,14 @@ struct PhysicsWorld::Impl {
             c->ownObject_->setUserPointer(c);
         }
         btCollisionObject* object = c->ownObject_.get();
-        if (shapeChanged || object->getCollisionShape() != c->shape_.get()) object->setCollisionShape(c->shape_.get());
+        if (shapeChanged || object->getCollisionShape() != c->shape_.get())
+            object->setCollisionShape(c->shape_.get());
         Vector3 position;
         Quaternion rotation;
         ShapePose(c, position, rotation);
         const int layer = c->sceneObject()->layer();
-        const bool refilter = c->object_ && (shapeChanged || layer != c->layer_ || c->isTrigger() != c->trigger_ ||
-                                             body != c->body_);
+        const bool refilter = c->object_ && (shapeChanged || layer != c->layer_ ||
+                                             c->isTrigger() != c->trigger_ || body != c->body_);
         c->layer_ = layer;
         c->trigger_ = c->isTrigger();
         c->body_ = body;
@@ -423,6 +438,9 @@ struct PhysicsWorld::Impl {
     }
 
     void Sync() {
+        changed = false;
+        syncedFrame = Time::frameCount();
+        syncedStep = steps;
         for (size_t i = 0; i < bodies.size(); ++i) SyncBody(bodies[i]);
         for (size_t i = 0; i < colliders.size(); ++i) SyncCollider(colliders[i]);
     }
@@ -449,7 +467,8 @@ struct PhysicsWorld::Impl {
     // ---- contacts ----------------------------------------------------------------------------------
 
     static Vector3 VelocityOf(const Collider* c) {
-        return c->body_ && c->body_->body_ ? FromBullet(c->body_->body_->getLinearVelocity()) : Vector3::zero();
+        return c->body_ && c->body_->body_ ? FromBullet(c->body_->body_->getLinearVelocity())
+                                           : Vector3::zero();
     }
 
     void CollectTouchingPairs() {
@@ -511,19 +530,23 @@ struct PhysicsWorld::Impl {
             if (j == current.size() || (i < previous.size() && previous[i].key < current[j].key)) {
                 const Pair& gone = previous[i++];
                 if (StillThere(gone.first) && StillThere(gone.second))
-                    AddEvent(gone.trigger ? ContactKind::TriggerExit : ContactKind::CollisionExit, gone, false);
+                    AddEvent(gone.trigger ? ContactKind::TriggerExit : ContactKind::CollisionExit, gone,
+                             false);
             } else if (i == previous.size() || current[j].key < previous[i].key) {
                 const Pair& added = current[j++];
-                AddEvent(added.trigger ? ContactKind::TriggerEnter : ContactKind::CollisionEnter, added, true);
+                AddEvent(added.trigger ? ContactKind::TriggerEnter : ContactKind::CollisionEnter, added,
+                         true);
             } else {
                 const Pair& kept = current[j++];
                 // A pair that changed kind (a collider became a trigger) starts again.
                 if (kept.trigger != previous[i].trigger) {
-                    AddEvent(previous[i].trigger ? ContactKind::TriggerExit : ContactKind::CollisionExit, previous[i],
-                             false);
-                    AddEvent(kept.trigger ? ContactKind::TriggerEnter : ContactKind::CollisionEnter, kept, true);
+                    AddEvent(previous[i].trigger ? ContactKind::TriggerExit : ContactKind::CollisionExit,
+                             previous[i], false);
+                    AddEvent(kept.trigger ? ContactKind::TriggerEnter : ContactKind::CollisionEnter, kept,
+                             true);
                 } else {
-                    AddEvent(kept.trigger ? ContactKind::TriggerStay : ContactKind::CollisionStay, kept, true);
+                    AddEvent(kept.trigger ? ContactKind::TriggerStay : ContactKind::CollisionStay, kept,
+                             true);
                 }
                 ++i;
             }
@@ -535,12 +558,14 @@ struct PhysicsWorld::Impl {
     bool CollectReceivers(const Collider* self) {
         receivers.clear();
         const SceneObject* objects[2] = {self->sceneObject(), nullptr};
-        if (const Rigidbody* rb = self->body_; rb && rb->sceneObject() != objects[0]) objects[1] = rb->sceneObject();
+        if (const Rigidbody* rb = self->body_; rb && rb->sceneObject() != objects[0])
+            objects[1] = rb->sceneObject();
         const ComponentType& behaviourType = Behaviour::StaticType();
         for (const SceneObject* object : objects) {
             if (!object) continue;
             for (const auto& component : object->components())
-                if (component->type().IsA(behaviourType)) receivers.emplace_back(static_cast<Behaviour*>(component.get()));
+                if (component->type().IsA(behaviourType))
+                    receivers.emplace_back(static_cast<Behaviour*>(component.get()));
         }
         return !receivers.empty();
     }
@@ -592,30 +617,30 @@ struct PhysicsWorld::Impl {
                 Collider* other = side == 0 ? second : first;
                 if (!CollectReceivers(self)) continue;
                 switch (e.kind) {
-                case ContactKind::TriggerEnter:
-                    CallReceivers("OnTriggerEnter", [&](Behaviour* b) { b->OnTriggerEnter(other); });
-                    break;
-                case ContactKind::TriggerStay:
-                    CallReceivers("OnTriggerStay", [&](Behaviour* b) { b->OnTriggerStay(other); });
-                    break;
-                case ContactKind::TriggerExit:
-                    CallReceivers("OnTriggerExit", [&](Behaviour* b) { b->OnTriggerExit(other); });
-                    break;
-                case ContactKind::CollisionEnter: {
-                    const Collision k = MakeCollision(e, side == 0);
-                    CallReceivers("OnCollisionEnter", [&](Behaviour* b) { b->OnCollisionEnter(k); });
-                    break;
-                }
-                case ContactKind::CollisionStay: {
-                    const Collision k = MakeCollision(e, side == 0);
-                    CallReceivers("OnCollisionStay", [&](Behaviour* b) { b->OnCollisionStay(k); });
-                    break;
-                }
-                case ContactKind::CollisionExit: {
-                    const Collision k = MakeCollision(e, side == 0);
-                    CallReceivers("OnCollisionExit", [&](Behaviour* b) { b->OnCollisionExit(k); });
-                    break;
-                }
+                    case ContactKind::TriggerEnter:
+                        CallReceivers("OnTriggerEnter", [&](Behaviour* b) { b->OnTriggerEnter(other); });
+                        break;
+                    case ContactKind::TriggerStay:
+                        CallReceivers("OnTriggerStay", [&](Behaviour* b) { b->OnTriggerStay(other); });
+                        break;
+                    case ContactKind::TriggerExit:
+                        CallReceivers("OnTriggerExit", [&](Behaviour* b) { b->OnTriggerExit(other); });
+                        break;
+                    case ContactKind::CollisionEnter: {
+                        const Collision k = MakeCollision(e, side == 0);
+                        CallReceivers("OnCollisionEnter", [&](Behaviour* b) { b->OnCollisionEnter(k); });
+                        break;
+                    }
+                    case ContactKind::CollisionStay: {
+                        const Collision k = MakeCollision(e, side == 0);
+                        CallReceivers("OnCollisionStay", [&](Behaviour* b) { b->OnCollisionStay(k); });
+                        break;
+                    }
+                    case ContactKind::CollisionExit: {
+                        const Collision k = MakeCollision(e, side == 0);
+                        CallReceivers("OnCollisionExit", [&](Behaviour* b) { b->OnCollisionExit(k); });
+                        break;
+                    }
                 }
             }
         }
@@ -628,11 +653,18 @@ struct PhysicsWorld::Impl {
         const int manifolds = dispatcher.getNumManifolds();
         for (int i = 0; i < manifolds; ++i) {
             btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
-            if (!m->getBody0()->hasContactResponse() || !m->getBody1()->hasContactResponse()) m->clearManifold();
+            if (!m->getBody0()->hasContactResponse() || !m->getBody1()->hasContactResponse())
+                m->clearManifold();
         }
     }
 
+    // Queries between steps sync only when something may have changed since the last sync.
+    void SyncForQuery() {
+        if (changed || syncedFrame != Time::frameCount() || syncedStep != steps) Sync();
+    }
+
     void Step(float dt) {
+        ++steps;
         Sync();
         ForgetTriggerContacts();
         if (dt > 0) world.stepSimulation(dt, 0, dt);
@@ -658,6 +690,7 @@ PhysicsWorld::~PhysicsWorld() = default;
 
 void PhysicsWorld::Reset() {
     Impl& w = *impl_;
+    w.changed = true;
     for (Collider* c : w.colliders) w.RemoveCollider(c);
     for (Rigidbody* b : w.bodies) w.RemoveBody(b);
     w.previous.clear();
@@ -685,7 +718,13 @@ void PhysicsWorld::Step(float dt) {
     impl_->Step(dt);
 }
 
-void PhysicsWorld::Sync() { impl_->Sync(); }
+void PhysicsWorld::Sync() {
+    impl_->Sync();
+}
+
+void PhysicsWorld::NoteChange() {
+    impl_->changed = true;
+}
 
 void PhysicsWorld::SetLayerCollisionSource(std::function<bool(int, int)> source) {
     impl_->layerSource = std::move(source);
@@ -693,7 +732,9 @@ void PhysicsWorld::SetLayerCollisionSource(std::function<bool(int, int)> source)
     for (Collider* c : impl_->colliders) impl_->Refilter(c->object_);
 }
 
-bool PhysicsWorld::LayersCollide(int layer1, int layer2) const { return impl_->LayersCollide(layer1, layer2); }
+bool PhysicsWorld::LayersCollide(int layer1, int layer2) const {
+    return impl_->LayersCollide(layer1, layer2);
+}
 
 void PhysicsWorld::SetLayersCollide(int layer1, int layer2, bool collide) {
     if (layer1 < 0 || layer1 >= 32 || layer2 < 0 || layer2 >= 32) {
@@ -729,7 +770,9 @@ bool PhysicsWorld::IsIgnoringCollision(const Collider* a, const Collider* b) con
     return a && b && impl_->Ignored(a, b);
 }
 
-Vector3 PhysicsWorld::gravity() const { return impl_->gravity; }
+Vector3 PhysicsWorld::gravity() const {
+    return impl_->gravity;
+}
 
 void PhysicsWorld::SetGravity(const Vector3& gravity) {
     impl_->gravity = gravity;
@@ -738,16 +781,22 @@ void PhysicsWorld::SetGravity(const Vector3& gravity) {
         if (rb->body_ && rb->useGravity_) rb->body_->setGravity(ToBullet(gravity));
 }
 
-const std::vector<PhysicsWorld::ContactEvent>& PhysicsWorld::lastStepEvents() const { return impl_->events; }
+const std::vector<PhysicsWorld::ContactEvent>& PhysicsWorld::lastStepEvents() const {
+    return impl_->events;
+}
 
-size_t PhysicsWorld::objectsInWorld() const { return size_t(impl_->world.getNumCollisionObjects()); }
+size_t PhysicsWorld::objectsInWorld() const {
+    return size_t(impl_->world.getNumCollisionObjects());
+}
 
 void PhysicsWorld::Track(Collider* collider) {
+    impl_->changed = true;
     collider->id_ = impl_->nextId++;
     impl_->colliders.push_back(collider);
 }
 
 void PhysicsWorld::Untrack(Collider* collider) {
+    impl_->changed = true;
     impl_->RemoveCollider(collider);
     std::erase(impl_->colliders, collider);
     // Its forgotten pairs go with it.
@@ -757,11 +806,13 @@ void PhysicsWorld::Untrack(Collider* collider) {
 }
 
 void PhysicsWorld::Track(Rigidbody* body) {
+    impl_->changed = true;
     body->id_ = impl_->nextId++;
     impl_->bodies.push_back(body);
 }
 
 void PhysicsWorld::Untrack(Rigidbody* body) {
+    impl_->changed = true;
     impl_->RemoveBody(body);
     std::erase(impl_->bodies, body);
     // Colliders that moved with it are static until the next step finds their new body, if any.
@@ -773,9 +824,11 @@ void PhysicsWorld::Untrack(Rigidbody* body) {
 
 namespace {
 
+// Layer, trigger flag and liveness are read as they are now, so a query right after an object was
+// switched off or moved to another layer already sees that.
 bool Accepts(const btCollisionObject* object, int layerMask, QueryTriggerInteraction triggers) {
     const Collider* c = ColliderOf(object);
-    if (!c) return false;
+    if (!c || !c->enabled() || c->IsDestroying() || !Simulated(c->sceneObject())) return false;
     if (triggers == QueryTriggerInteraction::Ignore && c->isTrigger()) return false;
     const int layer = c->sceneObject()->layer();
     return layer >= 0 && layer < 32 && (layerMask & (1 << layer));
@@ -813,7 +866,8 @@ struct Overlaps : LayerFiltered<btCollisionWorld::ContactResultCallback> {
     btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* a, int, int,
                              const btCollisionObjectWrapper* b, int, int) override {
         if (point.getDistance() > 1e-4f) return 0;
-        const btCollisionObject* other = a->getCollisionObject() == probe ? b->getCollisionObject() : a->getCollisionObject();
+        const btCollisionObject* other =
+            a->getCollisionObject() == probe ? b->getCollisionObject() : a->getCollisionObject();
         Collider* c = ColliderOf(other);
         if (c && std::find(found.begin(), found.end(), c) == found.end()) found.push_back(c);
         return 0;
@@ -832,11 +886,11 @@ RaycastHit MakeHit(const btCollisionObject* object, const btVector3& point, cons
 
 }  // namespace
 
-bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
-                           int layerMask, QueryTriggerInteraction triggers) {
+bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit,
+                           float maxDistance, int layerMask, QueryTriggerInteraction triggers) {
     const Vector3 d = direction.normalized();
     if (d == Vector3::zero() || maxDistance <= 0) return false;
-    Sync();
+    impl_->SyncForQuery();
     const btVector3 from = ToBullet(origin), to = ToBullet(origin + d * RayLength(maxDistance));
     ClosestRay ray(layerMask, triggers, from, to);
     impl_->world.rayTest(from, to, ray);
@@ -845,25 +899,29 @@ bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, Rayc
     return true;
 }
 
-std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance,
-                                                 int layerMask, QueryTriggerInteraction triggers) {
+std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vector3& origin, const Vector3& direction,
+                                                 float maxDistance, int layerMask,
+                                                 QueryTriggerInteraction triggers) {
     std::vector<RaycastHit> hits;
     const Vector3 d = direction.normalized();
     if (d == Vector3::zero() || maxDistance <= 0) return hits;
-    Sync();
+    impl_->SyncForQuery();
     const btVector3 from = ToBullet(origin), to = ToBullet(origin + d * RayLength(maxDistance));
     AllRays ray(layerMask, triggers, from, to);
     impl_->world.rayTest(from, to, ray);
     for (int i = 0; i < ray.m_collisionObjects.size(); ++i) {
-        RaycastHit hit = MakeHit(ray.m_collisionObjects[i], ray.m_hitPointWorld[i], ray.m_hitNormalWorld[i], origin);
+        RaycastHit hit =
+            MakeHit(ray.m_collisionObjects[i], ray.m_hitPointWorld[i], ray.m_hitNormalWorld[i], origin);
         // A mesh can be crossed more than once: keep each collider's nearest crossing.
-        auto same = std::find_if(hits.begin(), hits.end(), [&](const RaycastHit& h) { return h.collider == hit.collider; });
+        auto same = std::find_if(hits.begin(), hits.end(),
+                                 [&](const RaycastHit& h) { return h.collider == hit.collider; });
         if (same == hits.end())
             hits.push_back(hit);
         else if (hit.distance < same->distance)
             *same = hit;
     }
-    std::sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+    std::sort(hits.begin(), hits.end(),
+              [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
     return hits;
 }
 
@@ -871,7 +929,7 @@ bool PhysicsWorld::SphereCast(const Vector3& origin, float radius, const Vector3
                               float maxDistance, int layerMask, QueryTriggerInteraction triggers) {
     const Vector3 d = direction.normalized();
     if (d == Vector3::zero() || maxDistance <= 0 || radius <= 0) return false;
-    Sync();
+    impl_->SyncForQuery();
     const float length = RayLength(maxDistance);
     const btTransform from = ToBullet(origin, Quaternion::identity());
     const btTransform to = ToBullet(origin + d * length, Quaternion::identity());
@@ -887,7 +945,7 @@ bool PhysicsWorld::SphereCast(const Vector3& origin, float radius, const Vector3
 std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vector3& center, float radius, int layerMask,
                                                    QueryTriggerInteraction triggers) {
     if (radius < 0) return {};
-    Sync();
+    impl_->SyncForQuery();
     btSphereShape sphere(radius);
     btCollisionObject probe;
     probe.setCollisionShape(&sphere);
@@ -900,7 +958,7 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vector3& center, float 
 std::vector<Collider*> PhysicsWorld::OverlapBox(const Vector3& center, const Vector3& halfExtents,
                                                 const Quaternion& orientation, int layerMask,
                                                 QueryTriggerInteraction triggers) {
-    Sync();
+    impl_->SyncForQuery();
     btBoxShape box(ToBullet(Vector3::Max(halfExtents, Vector3::zero())));
     box.setMargin(0);
     btCollisionObject probe;

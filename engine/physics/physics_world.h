@@ -29,8 +29,11 @@ public:
 
     // One step of dt seconds of game time, callbacks included.
     void Step(float dt);
-    // Brings the simulation in line with the objects (Step and every query do this first).
+    // Brings the simulation in line with the objects. Every step does it first; a query does it when a
+    // step or frame has passed since, or when colliders or bodies were made, freed or changed through
+    // their setters (an object moved or put on another layer by game code is seen from the next frame).
     void Sync();
+    void NoteChange();
 
     // ---- which layers touch ----
     // Where the layer rules come from (all layers touch until one is given); read now and on Reset.
@@ -44,7 +47,14 @@ public:
     void SetGravity(const Vector3& gravity);
 
     // ---- what the last step reported ----
-    enum class ContactKind { TriggerEnter, TriggerStay, TriggerExit, CollisionEnter, CollisionStay, CollisionExit };
+    enum class ContactKind {
+        TriggerEnter,
+        TriggerStay,
+        TriggerExit,
+        CollisionEnter,
+        CollisionStay,
+        CollisionExit
+    };
     struct ContactEvent {
         ContactKind kind;
         Ref<Collider> first;
@@ -55,16 +65,17 @@ public:
     size_t objectsInWorld() const;
 
     // ---- queries (see Physics) ----
-    bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance, int layerMask,
-                 QueryTriggerInteraction triggers);
+    bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
+                 int layerMask, QueryTriggerInteraction triggers);
     std::vector<RaycastHit> RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance,
                                        int layerMask, QueryTriggerInteraction triggers);
-    bool SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit& hit, float maxDistance,
-                    int layerMask, QueryTriggerInteraction triggers);
+    bool SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit& hit,
+                    float maxDistance, int layerMask, QueryTriggerInteraction triggers);
     std::vector<Collider*> OverlapSphere(const Vector3& center, float radius, int layerMask,
                                          QueryTriggerInteraction triggers);
-    std::vector<Collider*> OverlapBox(const Vector3& center, const Vector3& halfExtents, const Quaternion& orientation,
-                                      int layerMask, QueryTriggerInteraction triggers);
+    std::vector<Collider*> OverlapBox(const Vector3& center, const Vector3& halfExtents,
+                                      const Quaternion& orientation, int layerMask,
+                                      QueryTriggerInteraction triggers);
 
     // ---- used by colliders and bodies ----
     void Track(Collider* collider);

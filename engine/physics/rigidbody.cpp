@@ -8,8 +8,12 @@
 
 namespace engine {
 
-Rigidbody::Rigidbody() { PhysicsWorld::Get().Track(this); }
-Rigidbody::~Rigidbody() { PhysicsWorld::Get().Untrack(this); }
+Rigidbody::Rigidbody() {
+    PhysicsWorld::Get().Track(this);
+}
+Rigidbody::~Rigidbody() {
+    PhysicsWorld::Get().Untrack(this);
+}
 
 void Rigidbody::DeclareFields(FieldTable<Rigidbody>& f) {
     f.Add("mass", &Rigidbody::mass_)
@@ -54,18 +58,18 @@ void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {
     // Everything becomes a force over the coming step or an impulse now.
     Vector3 asForce, asImpulse;
     switch (mode) {
-    case ForceMode::Force:
-        asForce = force;
-        break;
-    case ForceMode::Acceleration:
-        asForce = force * mass_;
-        break;
-    case ForceMode::Impulse:
-        asImpulse = force;
-        break;
-    case ForceMode::VelocityChange:
-        asImpulse = force * mass_;
-        break;
+        case ForceMode::Force:
+            asForce = force;
+            break;
+        case ForceMode::Acceleration:
+            asForce = force * mass_;
+            break;
+        case ForceMode::Impulse:
+            asImpulse = force;
+            break;
+        case ForceMode::VelocityChange:
+            asImpulse = force * mass_;
+            break;
     }
     if (inWorld_ && !appliedKinematic_) {
         body_->applyCentralForce(ToBullet(asForce));
@@ -81,18 +85,18 @@ void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {
 void Rigidbody::AddTorque(const Vector3& torque, ForceMode mode) {
     if (!inWorld_ || appliedKinematic_) return;
     switch (mode) {
-    case ForceMode::Force:
-        body_->applyTorque(ToBullet(torque));
-        break;
-    case ForceMode::Acceleration:
-        body_->applyTorque(ToBullet(torque * mass_));
-        break;
-    case ForceMode::Impulse:
-        body_->applyTorqueImpulse(ToBullet(torque));
-        break;
-    case ForceMode::VelocityChange:
-        body_->setAngularVelocity(body_->getAngularVelocity() + ToBullet(torque));
-        break;
+        case ForceMode::Force:
+            body_->applyTorque(ToBullet(torque));
+            break;
+        case ForceMode::Acceleration:
+            body_->applyTorque(ToBullet(torque * mass_));
+            break;
+        case ForceMode::Impulse:
+            body_->applyTorqueImpulse(ToBullet(torque));
+            break;
+        case ForceMode::VelocityChange:
+            body_->setAngularVelocity(body_->getAngularVelocity() + ToBullet(torque));
+            break;
     }
     body_->activate(true);
 }
@@ -117,7 +121,9 @@ void Rigidbody::MoveRotation(const Quaternion& rotation) {
     hasMoveRotation_ = true;
 }
 
-bool Rigidbody::IsSleeping() const { return inWorld_ && !body_->isActive(); }
+bool Rigidbody::IsSleeping() const {
+    return inWorld_ && !body_->isActive();
+}
 
 void Rigidbody::Sleep() {
     if (inWorld_ && !appliedKinematic_) {

@@ -18,10 +18,11 @@ using namespace engine;
 // A 20 × 20 floor (top at y = 0) with a wall across the middle: 1 thick, 2 high, from z = -6 to 6.
 Json ArenaTemplate() {
     auto box = [](const char* name, Vector3 position, Vector3 size, const char* kind) {
-        return Json{{"name", name},
-                    {"position", {position.x, position.y, position.z}},
-                    {"components", Json::array({Json{{"type", "BoxCollider"}, {"size", {size.x, size.y, size.z}}},
-                                                Json{{"type", "NavMeshSource"}, {"kind", kind}}})}};
+        return Json{
+            {"name", name},
+            {"position", {position.x, position.y, position.z}},
+            {"components", Json::array({Json{{"type", "BoxCollider"}, {"size", {size.x, size.y, size.z}}},
+                                        Json{{"type", "NavMeshSource"}, {"kind", kind}}})}};
     };
     return Json{{"name", "Arena"},
                 {"components", Json::array({Json{{"type", "NavMeshSurface"}}})},
@@ -115,7 +116,8 @@ TEST_F(NavigationTest, AnAgentWalksAroundTheWallAndStopsWithinItsStoppingDistanc
     const bool arrived = RunUntil([&] {
         const Vector3 p = t->position();
         crossedTheWall |= std::abs(p.x) < 1 && std::abs(p.z) < 6;
-        return Vector3::Distance(p, destination) <= agent->stoppingDistance + 0.05f && agent->velocity() == Vector3::zero();
+        return Vector3::Distance(p, destination) <= agent->stoppingDistance + 0.05f &&
+               agent->velocity() == Vector3::zero();
     });
     ASSERT_TRUE(arrived) << "stopped at " << t->position().x << ", " << t->position().z;
     EXPECT_FALSE(crossedTheWall);
@@ -185,10 +187,13 @@ TEST_F(NavigationTest, AgentsCrossingEachOthersWayKeepApart) {
     a->SetDestination({8, 0, 7.5f});
     b->SetDestination({-8, 0, 7.5f});
     float closest = 100;
-    RunUntil([&] {
-        closest = std::min(closest, Vector3::Distance(a->transform()->position(), b->transform()->position()));
-        return false;
-    }, 8);
+    RunUntil(
+        [&] {
+            closest =
+                std::min(closest, Vector3::Distance(a->transform()->position(), b->transform()->position()));
+            return false;
+        },
+        8);
     EXPECT_GT(closest, 0.8f);  // two radii are 1; the crowd lets them brush, never pass through
     EXPECT_LT(a->remainingDistance(), 0.5f);
     EXPECT_LT(b->remainingDistance(), 0.5f);

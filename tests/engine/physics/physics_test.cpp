@@ -61,7 +61,8 @@ protected:
     // One physics step a frame.
     static void Steps(int count) { Frames(count, 0.02f); }
 
-    static SceneObject* Box(const std::string& name, Vector3 position, Vector3 size, const char* layer = "Default") {
+    static SceneObject* Box(const std::string& name, Vector3 position, Vector3 size,
+                            const char* layer = "Default") {
         SceneObject* o = SceneObject::Create(name);
         o->transform()->SetPosition(position);
         o->SetLayer(LayerMask::NameToLayer(layer));
@@ -134,7 +135,8 @@ TEST_F(PhysicsTest, RaycastAllSphereCastAndOverlapsSeeTheSameWalls) {
     EXPECT_TRUE(Physics::SphereCast({2.3f, 0, 0}, 0.5f, {0, 0, 1}, hit));
     EXPECT_FALSE(Physics::Raycast({2.3f, 0, 0}, {0, 0, 1}));
 
-    EXPECT_EQ(Physics::OverlapSphere({0, 0, 9.1f}, 0.5f), std::vector<Collider*>{near->GetComponent<Collider>()});
+    EXPECT_EQ(Physics::OverlapSphere({0, 0, 9.1f}, 0.5f),
+              std::vector<Collider*>{near->GetComponent<Collider>()});
     EXPECT_TRUE(Physics::OverlapSphere({0, 0, 8.9f}, 0.5f).empty());
     EXPECT_EQ(Physics::OverlapBox({0, 0, 15}, {1, 1, 5}).size(), 3u);
     EXPECT_EQ(Physics::OverlapBox({0, 0, 15}, {1, 1, 5}, Quaternion::identity(), Physics::kAllLayers,
@@ -295,7 +297,8 @@ TEST_F(PhysicsTest, FrozenAxesAndKinematicMovesHoldTheirRules) {
 TEST_F(PhysicsTest, TheLayerRulesComeFromTheirSourceAndComeBackOnReset) {
     const int player = LayerMask::NameToLayer("Player"), wall = LayerMask::NameToLayer("Wall");
     PhysicsWorld& world = PhysicsWorld::Get();
-    world.SetLayerCollisionSource([&](int a, int b) { return !((a == player && b == wall) || (a == wall && b == player)); });
+    world.SetLayerCollisionSource(
+        [&](int a, int b) { return !((a == player && b == wall) || (a == wall && b == player)); });
     EXPECT_FALSE(world.LayersCollide(player, wall));
     EXPECT_TRUE(world.LayersCollide(player, player));
     Physics::IgnoreLayerCollision(player, player);
@@ -319,18 +322,18 @@ TEST_F(PhysicsTest, DestroyingOrSwitchingOffAnObjectInsideATriggerEndsItsStaysSa
         zoneLog->onTriggerStay = [&, end](Collider* other) {
             if (zoneLog->triggerStays != 3) return;
             switch (end) {
-            case End::Destroy:
-                Destroy(other->sceneObject());
-                break;
-            case End::DestroyImmediate:
-                DestroyImmediate(other->sceneObject());
-                break;
-            case End::Deactivate:
-                other->sceneObject()->SetActive(false);
-                break;
-            case End::DisableCollider:
-                other->SetEnabled(false);
-                break;
+                case End::Destroy:
+                    Destroy(other->sceneObject());
+                    break;
+                case End::DestroyImmediate:
+                    DestroyImmediate(other->sceneObject());
+                    break;
+                case End::Deactivate:
+                    other->sceneObject()->SetActive(false);
+                    break;
+                case End::DisableCollider:
+                    other->SetEnabled(false);
+                    break;
             }
         };
         Steps(10);
@@ -375,10 +378,13 @@ TEST_F(PhysicsTest, CollidersFollowTheirObjectsLayerActiveStateAndEnabledFlag) {
     wall->GetComponent<Collider>()->SetEnabled(false);
     EXPECT_FALSE(rayHits());
     wall->GetComponent<Collider>()->SetEnabled(true);
+    // Moves made by game code are seen from the next frame on.
     wall->transform()->SetPosition({10, 0, 5});
+    Frames(1);
     EXPECT_FALSE(rayHits());
     wall->transform()->SetPosition({0, 0, 5});
     wall->transform()->SetLocalScale({1, 1, 3});  // now 3 deep: its near face is at z = 3.5
+    Frames(1);
     RaycastHit hit;
     ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
     EXPECT_NEAR(hit.distance, 3.5f, 1e-3f);
