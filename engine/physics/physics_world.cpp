@@ -101,14 +101,35 @@ struct PhysicsWorld::Impl {
         int contactSet;  // in the contact list of the same step; -1 for triggers
     };
 
-    btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher{&configuration};
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
-    btEmptyShape emptyShape;
+    // Bullet's world, made afresh on Reset so a run never depends on what came before it.
+    struct Simulation {
+        btDefaultCollisionConfiguration configuration;
+        btCollisionDispatcher dispatcher{&configuration};
+        btDbvtBroadphase broadphase;
+        btSequentialImpulseConstraintSolver solver;
+        btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+        btSphereBoxCollisionAlgorithm::CreateFunc sphereBox, boxSphere;
+
+        Simulation(PairFilter* filter, const Vector3& gravity) {
+            // Spheres against boxes (bullets and round monsters against floors and walls) by their own
+            // test rather than the general convex one.
+            boxSphere.m_swapped = true;
+            dispatcher.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &sphereBox);
+            dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, &boxSphere);
+            broadphase.getOverlappingPairCache()->setOverlapFilterCallback(filter);
+            // Many shapes move every step (bullets, monsters): one tree-against-tree pass finds their new
+            // pairs faster than a tree query for each of them.
+            broadphase.m_deferedcollide = true;
+            world.setForceUpdateAllAabbs(false);  // static shapes are updated when they move
+            world.setGravity(ToBullet(gravity));
+            // Bodies that game code puts inside walls come out within a few steps, not a dozen.
+            world.getSolverInfo().m_erp2 = 0.8f;
+        }
+    };
+
     PairFilter filter;
-    btSphereBoxCollisionAlgorithm::CreateFunc sphereBox, boxSphere;
+    btEmptyShape emptyShape;
+    std::unique_ptr<Simulation> sim;
 
     std::vector<Collider*> colliders;
     std::vector<Rigidbody*> bodies;
@@ -133,19 +154,7 @@ struct PhysicsWorld::Impl {
 
     Impl() {
         filter.impl = this;
-        // Spheres against boxes (bullets and round monsters against floors and walls) by their own test
-        // rather than the general convex one.
-        boxSphere.m_swapped = true;
-        dispatcher.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &sphereBox);
-        dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, &boxSphere);
-        broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
-        // Many shapes move every step (bullets, monsters): one tree-against-tree pass finds their new
-        // pairs faster than a tree query for each of them.
-        broadphase.m_deferedcollide = true;
-        world.setForceUpdateAllAabbs(false);  // static shapes are updated when they move
-        world.setGravity(ToBullet(gravity));
-        // Bodies that game code puts inside walls come out within a few steps, not a dozen.
-        world.getSolverInfo().m_erp2 = 0.8f;
+        sim = std::make_unique<Simulation>(&filter, gravity);
         FillLayerMatrix();
     }
 
@@ -184,7 +193,7 @@ struct PhysicsWorld::Impl {
     }
 
     void Refilter(btCollisionObject* object) {
-        if (object && object->getBroadphaseHandle()) world.refreshBroadphaseProxy(object);
+        if (object && object->getBroadphaseHandle()) sim->world.refreshBroadphaseProxy(object);
     }
 
     void RefilterLayers(int layer1, int layer2) {
@@ -195,7 +204,7 @@ struct PhysicsWorld::Impl {
     // ---- taking things out -------------------------------------------------------------------------
 
     void RemoveBody(Rigidbody* rb) {
-        if (rb->inWorld_) world.removeRigidBody(rb->body_.get());
+        if (rb->inWorld_) sim->world.removeRigidBody(rb->body_.get());
         rb->inWorld_ = false;
         if (Collider* c = rb->shapeCollider_) {
             c->object_ = nullptr;
@@ -209,7 +218,7 @@ struct PhysicsWorld::Impl {
         if (c->body_ && c->body_->shapeCollider_ == c) {
             RemoveBody(c->body_);
         } else if (c->object_) {
-            world.removeCollisionObject(c->object_);
+            sim->world.removeCollisionObject(c->object_);
         }
         c->object_ = nullptr;
         c->body_ = nullptr;
@@ -241,7 +250,7 @@ struct PhysicsWorld::Impl {
         const bool kinematic = rb->isKinematic_ || (rb->shapeCollider_ && rb->shapeCollider_->StandsStill());
         const bool kindChanged = kinematic != rb->appliedKinematic_;
         if (kindChanged || rb->mass_ != rb->appliedMass_) {
-            if (rb->inWorld_) world.removeRigidBody(body);  // the world sorts bodies by kind when they enter
+            if (rb->inWorld_) sim->world.removeRigidBody(body);  // the world sorts bodies by kind when they enter
             if (kinematic) {
                 body->setMassProps(0, btVector3(0, 0, 0));
                 body->setCollisionFlags((body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT));
@@ -254,7 +263,7 @@ struct PhysicsWorld::Impl {
                 body->forceActivationState(ACTIVE_TAG);
             }
             body->updateInertiaTensor();
-            if (rb->inWorld_) world.addRigidBody(body);
+            if (rb->inWorld_) sim->world.addRigidBody(body);
             rb->appliedKinematic_ = kinematic;
             rb->appliedMass_ = rb->mass_;
             rb->appliedGravity_ = !rb->useGravity_;  // addRigidBody reset the gravity: apply it again
@@ -314,7 +323,7 @@ struct PhysicsWorld::Impl {
         rb->shapeCollider_ = shapeCollider;
         btCollisionShape* shape = shapeCollider ? shapeCollider->shape_.get() : &emptyShape;
         if (body->getCollisionShape() != shape) {
-            if (rb->inWorld_) world.removeRigidBody(body);
+            if (rb->inWorld_) sim->world.removeRigidBody(body);
             rb->inWorld_ = false;
             body->setCollisionShape(shape);
             rb->appliedMass_ = -1;  // the inertia follows the shape
@@ -365,7 +374,7 @@ struct PhysicsWorld::Impl {
             SetResponse(body, !shapeCollider->trigger_);
         }
         if (!rb->inWorld_) {
-            world.addRigidBody(body);
+            sim->world.addRigidBody(body);
             rb->inWorld_ = true;
             rb->appliedGravity_ = !rb->useGravity_;
             ApplyBodyProperties(rb);
@@ -374,7 +383,7 @@ struct PhysicsWorld::Impl {
                 body->setAngularVelocity(ToBullet(rb->angularVelocity_));
             }
         } else {
-            if (moved) world.updateSingleAabb(body);
+            if (moved) sim->world.updateSingleAabb(body);
             if (refilter) Refilter(body);
         }
         // Forces asked for before the body was in the world.
@@ -424,7 +433,7 @@ struct PhysicsWorld::Impl {
             object->setWorldTransform(ToBullet(position, rotation));
             c->placedPosition_ = position;
             c->placedRotation_ = rotation;
-            world.addCollisionObject(object);
+            sim->world.addCollisionObject(object);
             c->object_ = object;
             return;
         }
@@ -432,7 +441,7 @@ struct PhysicsWorld::Impl {
             object->setWorldTransform(ToBullet(position, rotation));
             c->placedPosition_ = position;
             c->placedRotation_ = rotation;
-            world.updateSingleAabb(object);
+            sim->world.updateSingleAabb(object);
         }
         if (refilter) Refilter(object);
     }
@@ -474,9 +483,9 @@ struct PhysicsWorld::Impl {
     void CollectTouchingPairs() {
         current.clear();
         currentContacts.clear();
-        const int manifolds = dispatcher.getNumManifolds();
+        const int manifolds = sim->dispatcher.getNumManifolds();
         for (int i = 0; i < manifolds; ++i) {
-            btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+            btPersistentManifold* m = sim->dispatcher.getManifoldByIndexInternal(i);
             const int points = m->getNumContacts();
             if (points == 0) continue;
             Collider* a = ColliderOf(m->getBody0());
@@ -650,9 +659,9 @@ struct PhysicsWorld::Impl {
     // Bullet keeps contact points from earlier steps and only drops those that drift apart; a trigger
     // crossed by a moving shape would keep a stale deep point, so trigger pairs start afresh each step.
     void ForgetTriggerContacts() {
-        const int manifolds = dispatcher.getNumManifolds();
+        const int manifolds = sim->dispatcher.getNumManifolds();
         for (int i = 0; i < manifolds; ++i) {
-            btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+            btPersistentManifold* m = sim->dispatcher.getManifoldByIndexInternal(i);
             if (!m->getBody0()->hasContactResponse() || !m->getBody1()->hasContactResponse())
                 m->clearManifold();
         }
@@ -667,7 +676,7 @@ struct PhysicsWorld::Impl {
         ++steps;
         Sync();
         ForgetTriggerContacts();
-        if (dt > 0) world.stepSimulation(dt, 0, dt);
+        if (dt > 0) sim->world.stepSimulation(dt, 0, dt);
         WriteBack();
         CollectTouchingPairs();
         DiffPairs();
@@ -693,6 +702,8 @@ void PhysicsWorld::Reset() {
     w.changed = true;
     for (Collider* c : w.colliders) w.RemoveCollider(c);
     for (Rigidbody* b : w.bodies) w.RemoveBody(b);
+    w.gravity = kDefaultGravity;
+    w.sim = std::make_unique<Impl::Simulation>(&w.filter, w.gravity);
     w.previous.clear();
     w.current.clear();
     w.previousContacts.clear();
@@ -776,7 +787,7 @@ Vector3 PhysicsWorld::gravity() const {
 
 void PhysicsWorld::SetGravity(const Vector3& gravity) {
     impl_->gravity = gravity;
-    impl_->world.setGravity(ToBullet(gravity));
+    impl_->sim->world.setGravity(ToBullet(gravity));
     for (Rigidbody* rb : impl_->bodies)
         if (rb->body_ && rb->useGravity_) rb->body_->setGravity(ToBullet(gravity));
 }
@@ -786,7 +797,7 @@ const std::vector<PhysicsWorld::ContactEvent>& PhysicsWorld::lastStepEvents() co
 }
 
 size_t PhysicsWorld::objectsInWorld() const {
-    return size_t(impl_->world.getNumCollisionObjects());
+    return size_t(impl_->sim->world.getNumCollisionObjects());
 }
 
 void PhysicsWorld::Track(Collider* collider) {
@@ -893,7 +904,7 @@ bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, Rayc
     impl_->SyncForQuery();
     const btVector3 from = ToBullet(origin), to = ToBullet(origin + d * RayLength(maxDistance));
     ClosestRay ray(layerMask, triggers, from, to);
-    impl_->world.rayTest(from, to, ray);
+    impl_->sim->world.rayTest(from, to, ray);
     if (!ray.hasHit()) return false;
     hit = MakeHit(ray.m_collisionObject, ray.m_hitPointWorld, ray.m_hitNormalWorld, origin);
     return true;
@@ -908,7 +919,7 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vector3& origin, const Ve
     impl_->SyncForQuery();
     const btVector3 from = ToBullet(origin), to = ToBullet(origin + d * RayLength(maxDistance));
     AllRays ray(layerMask, triggers, from, to);
-    impl_->world.rayTest(from, to, ray);
+    impl_->sim->world.rayTest(from, to, ray);
     for (int i = 0; i < ray.m_collisionObjects.size(); ++i) {
         RaycastHit hit =
             MakeHit(ray.m_collisionObjects[i], ray.m_hitPointWorld[i], ray.m_hitNormalWorld[i], origin);
@@ -935,7 +946,7 @@ bool PhysicsWorld::SphereCast(const Vector3& origin, float radius, const Vector3
     const btTransform to = ToBullet(origin + d * length, Quaternion::identity());
     btSphereShape sphere(radius);
     ClosestSweep sweep(layerMask, triggers, from.getOrigin(), to.getOrigin());
-    impl_->world.convexSweepTest(&sphere, from, to, sweep, 0);
+    impl_->sim->world.convexSweepTest(&sphere, from, to, sweep, 0);
     if (!sweep.hasHit()) return false;
     hit = MakeHit(sweep.m_hitCollisionObject, sweep.m_hitPointWorld, sweep.m_hitNormalWorld, origin);
     hit.distance = sweep.m_closestHitFraction * length;  // how far the sphere's centre travelled
@@ -951,7 +962,7 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vector3& center, float 
     probe.setCollisionShape(&sphere);
     probe.setWorldTransform(ToBullet(center, Quaternion::identity()));
     Overlaps overlaps(&probe, layerMask, triggers);
-    impl_->world.contactTest(&probe, overlaps);
+    impl_->sim->world.contactTest(&probe, overlaps);
     return std::move(overlaps.found);
 }
 
@@ -965,7 +976,7 @@ std::vector<Collider*> PhysicsWorld::OverlapBox(const Vector3& center, const Vec
     probe.setCollisionShape(&box);
     probe.setWorldTransform(ToBullet(center, orientation));
     Overlaps overlaps(&probe, layerMask, triggers);
-    impl_->world.contactTest(&probe, overlaps);
+    impl_->sim->world.contactTest(&probe, overlaps);
     return std::move(overlaps.found);
 }
 
