@@ -64,11 +64,18 @@ struct NavigationWorld::Impl {
     const void* owner = nullptr;
     std::vector<NavMeshAgent*> agents;
     std::vector<NavMeshAgent*> byCrowdIndex = std::vector<NavMeshAgent*>(kMaxAgents, nullptr);
-    int stageCallback = 0;
+    // Agents move right after the per-frame hooks, so they go where this frame's hooks sent them; the
+    // mesh goes when the engine is reset.
+    struct NavigationSystem : System {
+        std::string_view name() const override { return "Navigation"; }
+        void RunStage(FrameStage) override { NavigationWorld::Get().Update(Time::deltaTime()); }
+        void OnReset() override { NavigationWorld::Get().Reset(); }
+    } system;
 
     Impl() {
         filter.setIncludeFlags(kWalkFlag);
         filter.setExcludeFlags(0);
+        Engine::Get().AddSystem(system, {Engine::Stage::Animation});
     }
     ~Impl() { Free(); }
 
@@ -393,14 +400,6 @@ NavigationWorld::~NavigationWorld() = default;
 
 void NavigationWorld::Reset() {
     impl_->Free();
-}
-
-void NavigationWorld::AttachToEngine() {
-    Engine& engine = Engine::Get();
-    if (impl_->stageCallback) engine.RemoveStageCallback(impl_->stageCallback);
-    // Right after the per-frame hooks, so agents go where this frame's hooks sent them.
-    impl_->stageCallback =
-        engine.AddStageCallback(Engine::Stage::Animation, [this] { Update(Time::deltaTime()); });
 }
 
 bool NavigationWorld::Build(const NavMeshGeometry& geometry, const NavMeshBuildSettings& settings,

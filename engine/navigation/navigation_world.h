@@ -30,10 +30,9 @@ class NavigationWorld {
 public:
     static NavigationWorld& Get();
 
-    // Drops the mesh and takes every agent off it.
+    // Drops the mesh and takes every agent off it (the engine does this when it is reset, and moves the
+    // agents every frame).
     void Reset();
-    // Moves the agents every frame of the engine's frame loop (until the engine is reset).
-    void AttachToEngine();
 
     // Replaces the mesh; false (logged) when the geometry holds nothing to walk on.
     bool Build(const NavMeshGeometry& geometry, const NavMeshBuildSettings& settings,

@@ -41,6 +41,12 @@ public:
 
     static void DeclareFields(FieldTable<Collider>& f);
 
+    // The world looks again at the next query or step whenever the collider's life changes.
+    void OnLive() override { NoteChange(); }
+    void OnNotLive() override { NoteChange(); }
+    void OnLayerChanged(int) override { NoteChange(); }
+    void OnFieldsLoaded() override { NoteChange(); }
+
 protected:
     Collider();
 

@@ -12,6 +12,7 @@
 
 #include "engine/core/behaviour.h"
 #include "engine/core/engine.h"
+#include "engine/core/layers.h"
 #include "engine/core/log.h"
 #include "engine/core/object_liveness.h"
 #include "engine/core/scene_object.h"
@@ -57,19 +58,6 @@ void ShapePose(const Collider* c, Vector3& position, Quaternion& rotation) {
 bool SamePose(const Vector3& p, const Quaternion& q, const Vector3& placedP, const Quaternion& placedQ) {
     return p.x == placedP.x && p.y == placedP.y && p.z == placedP.z && q.x == placedQ.x && q.y == placedQ.y &&
            q.z == placedQ.z && q.w == placedQ.w;
-}
-
-template <class Call>
-void CallContactHook(Behaviour* b, const char* hook, Call&& call) {
-    try {
-        call();
-    } catch (const std::exception& e) {
-        Debug::LogError(std::string("Exception in ") + hook + " of " + b->name() + " (" + b->type().name +
-                        "): " + e.what());
-    } catch (...) {
-        Debug::LogError(std::string("Exception in ") + hook + " of " + b->name() + " (" + b->type().name +
-                        ")");
-    }
 }
 
 }  // namespace
@@ -135,27 +123,31 @@ struct PhysicsWorld::Impl {
     std::vector<Rigidbody*> bodies;
     uint32_t nextId = 1;
 
-    std::function<bool(int, int)> layerSource;
-    std::array<uint32_t, 32> layerMatrix{};
-    std::vector<uint64_t> ignoredPairs;  // sorted
+    std::array<uint32_t, 32> layerMatrix{};  // the project's, as last seen
+    std::vector<uint64_t> ignoredPairs;      // sorted
     Vector3 gravity = kDefaultGravity;
 
     std::vector<Pair> previous, current;
     std::vector<ContactSet> previousContacts, currentContacts;
     std::vector<ContactEvent> events;
-    uint64_t hookCalls = 0;
     uint64_t steps = 0;
     int64_t syncedFrame = -1;
     uint64_t syncedStep = 0;
     bool changed = true;
-    std::vector<Ref<Behaviour>> receivers;
-    int stageCallback = 0;
+    // The world steps at the engine's physics stage and starts afresh when the engine is reset.
+    struct PhysicsSystem : System {
+        std::string_view name() const override { return "Physics"; }
+        void RunStage(FrameStage) override { PhysicsWorld::Get().Step(Time::fixedDeltaTime()); }
+        void OnReset() override { PhysicsWorld::Get().Reset(); }
+    } system;
     bool dispatching = false;
 
     Impl() {
         filter.impl = this;
         sim = std::make_unique<Simulation>(&filter, gravity);
-        FillLayerMatrix();
+        for (int layer = 0; layer < 32; ++layer)
+            layerMatrix[layer] = LayerCollisionMatrix::CollisionMask(layer);
+        Engine::Get().AddSystem(system, {Engine::Stage::PhysicsSimulation});
     }
 
     ~Impl() {
@@ -163,12 +155,19 @@ struct PhysicsWorld::Impl {
         for (Rigidbody* b : bodies) RemoveBody(b);
     }
 
-    void FillLayerMatrix() {
-        for (int a = 0; a < 32; ++a) {
-            layerMatrix[a] = 0;
-            for (int b = 0; b < 32; ++b)
-                if (!layerSource || layerSource(a, b)) layerMatrix[a] |= 1u << b;
+    // Bullet keeps pairs it was once allowed: when the project's layer rules change (a pair switched at
+    // run time, other settings put in use) the shapes on the layers concerned are looked at again.
+    void RefreshLayerMatrix() {
+        uint32_t changedLayers = 0;
+        for (int layer = 0; layer < 32; ++layer) {
+            const uint32_t mask = LayerCollisionMatrix::CollisionMask(layer);
+            if (mask != layerMatrix[layer]) changedLayers |= 1u << layer;
+            layerMatrix[layer] = mask;
         }
+        if (!changedLayers) return;
+        for (Collider* c : colliders)
+            if (c->object_ && c->layer_ >= 0 && c->layer_ < 32 && ((changedLayers >> c->layer_) & 1u))
+                Refilter(c->object_);
     }
 
     bool LayersCollide(int a, int b) const {
@@ -194,11 +193,6 @@ struct PhysicsWorld::Impl {
 
     void Refilter(btCollisionObject* object) {
         if (object && object->getBroadphaseHandle()) sim->world.refreshBroadphaseProxy(object);
-    }
-
-    void RefilterLayers(int layer1, int layer2) {
-        for (Collider* c : colliders)
-            if (c->object_ && (c->layer_ == layer1 || c->layer_ == layer2)) Refilter(c->object_);
     }
 
     // ---- taking things out -------------------------------------------------------------------------
@@ -250,7 +244,8 @@ struct PhysicsWorld::Impl {
         const bool kinematic = rb->isKinematic_ || (rb->shapeCollider_ && rb->shapeCollider_->StandsStill());
         const bool kindChanged = kinematic != rb->appliedKinematic_;
         if (kindChanged || rb->mass_ != rb->appliedMass_) {
-            if (rb->inWorld_) sim->world.removeRigidBody(body);  // the world sorts bodies by kind when they enter
+            if (rb->inWorld_)
+                sim->world.removeRigidBody(body);  // the world sorts bodies by kind when they enter
             if (kinematic) {
                 body->setMassProps(0, btVector3(0, 0, 0));
                 body->setCollisionFlags((body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT));
@@ -448,6 +443,7 @@ struct PhysicsWorld::Impl {
 
     void Sync() {
         changed = false;
+        RefreshLayerMatrix();
         syncedFrame = Time::frameCount();
         syncedStep = steps;
         for (size_t i = 0; i < bodies.size(); ++i) SyncBody(bodies[i]);
@@ -562,31 +558,22 @@ struct PhysicsWorld::Impl {
         }
     }
 
-    // The behaviours that hear of a contact of this collider: its object's, then its body's object's when
-    // that is another one. False when there are none.
-    bool CollectReceivers(const Collider* self) {
-        receivers.clear();
-        const SceneObject* objects[2] = {self->sceneObject(), nullptr};
-        if (const Rigidbody* rb = self->body_; rb && rb->sceneObject() != objects[0])
-            objects[1] = rb->sceneObject();
-        const ComponentType& behaviourType = Behaviour::StaticType();
-        for (const SceneObject* object : objects) {
-            if (!object) continue;
-            for (const auto& component : object->components())
-                if (component->type().IsA(behaviourType))
-                    receivers.emplace_back(static_cast<Behaviour*>(component.get()));
-        }
-        return !receivers.empty();
-    }
-
-    template <class Call>
-    void CallReceivers(const char* hook, Call&& call) {
-        for (const Ref<Behaviour>& ref : receivers) {
-            Behaviour* b = ref.get();
-            if (!b || !Simulated(b->sceneObject())) continue;
-            ++hookCalls;
-            CallContactHook(b, hook, [&] { call(b); });
-        }
+    // The objects that hear of a contact of this collider: its own, and its body's when that is another
+    // one. Objects without behaviours are passed over before anything is made for them.
+    static int Receivers(const Collider* self, SceneObject* (&objects)[2]) {
+        int count = 0;
+        auto add = [&](SceneObject* o) {
+            const ComponentType& behaviourType = Behaviour::StaticType();
+            for (const auto& component : o->components())
+                if (component->type().IsA(behaviourType)) {
+                    objects[count++] = o;
+                    return;
+                }
+        };
+        add(self->sceneObject());
+        if (const Rigidbody* rb = self->body_; rb && rb->sceneObject() != self->sceneObject())
+            add(rb->sceneObject());
+        return count;
     }
 
     Collision MakeCollision(const ContactEvent& e, bool asFirst) const {
@@ -611,45 +598,39 @@ struct PhysicsWorld::Impl {
 
     void DispatchEvents() {
         dispatching = true;
-        uint64_t checkedAt = hookCalls;
         for (const ContactEvent& e : events) {
-            Collider* first = e.first.get();
-            Collider* second = e.second.get();
             for (int side = 0; side < 2; ++side) {
-                // Each side hears of it only while both are still there; only a hook can have changed that.
-                if (hookCalls != checkedAt) {
-                    if (!StillThere(e.first) || !StillThere(e.second)) break;
-                    checkedAt = hookCalls;
-                }
-                if (!first || !second) break;
-                Collider* self = side == 0 ? first : second;
-                Collider* other = side == 0 ? second : first;
-                if (!CollectReceivers(self)) continue;
+                // Each side hears of it only while both are still there: a hook may destroy or switch off.
+                if (!StillThere(e.first) || !StillThere(e.second)) break;
+                Collider* self = side == 0 ? e.first.get() : e.second.get();
+                Collider* other = side == 0 ? e.second.get() : e.first.get();
+                SceneObject* objects[2];
+                const int count = Receivers(self, objects);
+                if (count == 0) continue;
+                const Ref<SceneObject> second(count > 1 ? objects[1] : nullptr);
+                auto send = [&](auto&& sender, const auto& what) {
+                    sender(objects[0], what);
+                    if (SceneObject* o = second.get()) sender(o, what);
+                };
                 switch (e.kind) {
                     case ContactKind::TriggerEnter:
-                        CallReceivers("OnTriggerEnter", [&](Behaviour* b) { b->OnTriggerEnter(other); });
+                        send(SendTriggerEnter, other);
                         break;
                     case ContactKind::TriggerStay:
-                        CallReceivers("OnTriggerStay", [&](Behaviour* b) { b->OnTriggerStay(other); });
+                        send(SendTriggerStay, other);
                         break;
                     case ContactKind::TriggerExit:
-                        CallReceivers("OnTriggerExit", [&](Behaviour* b) { b->OnTriggerExit(other); });
+                        send(SendTriggerExit, other);
                         break;
-                    case ContactKind::CollisionEnter: {
-                        const Collision k = MakeCollision(e, side == 0);
-                        CallReceivers("OnCollisionEnter", [&](Behaviour* b) { b->OnCollisionEnter(k); });
+                    case ContactKind::CollisionEnter:
+                        send(SendCollisionEnter, MakeCollision(e, side == 0));
                         break;
-                    }
-                    case ContactKind::CollisionStay: {
-                        const Collision k = MakeCollision(e, side == 0);
-                        CallReceivers("OnCollisionStay", [&](Behaviour* b) { b->OnCollisionStay(k); });
+                    case ContactKind::CollisionStay:
+                        send(SendCollisionStay, MakeCollision(e, side == 0));
                         break;
-                    }
-                    case ContactKind::CollisionExit: {
-                        const Collision k = MakeCollision(e, side == 0);
-                        CallReceivers("OnCollisionExit", [&](Behaviour* b) { b->OnCollisionExit(k); });
+                    case ContactKind::CollisionExit:
+                        send(SendCollisionExit, MakeCollision(e, side == 0));
                         break;
-                    }
                 }
             }
         }
@@ -710,15 +691,7 @@ void PhysicsWorld::Reset() {
     w.currentContacts.clear();
     w.events.clear();
     w.ignoredPairs.clear();
-    w.FillLayerMatrix();
     SetGravity(kDefaultGravity);
-}
-
-void PhysicsWorld::AttachToEngine() {
-    Engine& engine = Engine::Get();
-    if (impl_->stageCallback) engine.RemoveStageCallback(impl_->stageCallback);
-    impl_->stageCallback =
-        engine.AddStageCallback(Engine::Stage::PhysicsSimulation, [this] { Step(Time::fixedDeltaTime()); });
 }
 
 void PhysicsWorld::Step(float dt) {
@@ -737,14 +710,8 @@ void PhysicsWorld::NoteChange() {
     impl_->changed = true;
 }
 
-void PhysicsWorld::SetLayerCollisionSource(std::function<bool(int, int)> source) {
-    impl_->layerSource = std::move(source);
-    impl_->FillLayerMatrix();
-    for (Collider* c : impl_->colliders) impl_->Refilter(c->object_);
-}
-
 bool PhysicsWorld::LayersCollide(int layer1, int layer2) const {
-    return impl_->LayersCollide(layer1, layer2);
+    return LayerCollisionMatrix::Collides(layer1, layer2);
 }
 
 void PhysicsWorld::SetLayersCollide(int layer1, int layer2, bool collide) {
@@ -753,16 +720,8 @@ void PhysicsWorld::SetLayersCollide(int layer1, int layer2, bool collide) {
                         std::to_string(layer2) + ")");
         return;
     }
-    if (impl_->LayersCollide(layer1, layer2) == collide) return;
-    auto set = [&](int a, int b) {
-        if (collide)
-            impl_->layerMatrix[a] |= 1u << b;
-        else
-            impl_->layerMatrix[a] &= ~(1u << b);
-    };
-    set(layer1, layer2);
-    set(layer2, layer1);
-    impl_->RefilterLayers(layer1, layer2);
+    LayerCollisionMatrix::SetCollides(layer1, layer2, collide);
+    impl_->RefreshLayerMatrix();
 }
 
 void PhysicsWorld::SetIgnoreCollision(Collider* a, Collider* b, bool ignore) {

@@ -21,11 +21,10 @@ class PhysicsWorld {
 public:
     static PhysicsWorld& Get();
 
-    // Takes every collider and body out of the simulation (they come back at the next step if their
-    // objects still live) and restores gravity, forgotten pairs and the layer rules from their source.
+    // Makes Bullet's world afresh: every collider and body comes back at the next step if its object still
+    // lives; gravity and forgotten pairs are as at the start. The engine does this when it is reset, and
+    // steps the world at every physics step of its frame loop.
     void Reset();
-    // Steps the world at every physics step of the engine's frame loop (until the engine is reset).
-    void AttachToEngine();
 
     // One step of dt seconds of game time, callbacks included.
     void Step(float dt);
@@ -35,10 +34,9 @@ public:
     void Sync();
     void NoteChange();
 
-    // ---- which layers touch ----
-    // Where the layer rules come from (all layers touch until one is given); read now and on Reset.
-    void SetLayerCollisionSource(std::function<bool(int layer1, int layer2)> source);
+    // ---- which layers touch: the project's layer collision matrix (engine/core/layers.h) ----
     bool LayersCollide(int layer1, int layer2) const;
+    // Switches a pair in the project's matrix and looks again at the shapes on those layers.
     void SetLayersCollide(int layer1, int layer2, bool collide);
     void SetIgnoreCollision(Collider* a, Collider* b, bool ignore);
     bool IsIgnoringCollision(const Collider* a, const Collider* b) const;

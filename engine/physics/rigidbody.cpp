@@ -15,6 +15,13 @@ Rigidbody::~Rigidbody() {
     PhysicsWorld::Get().Untrack(this);
 }
 
+void Rigidbody::OnLive() {
+    PhysicsWorld::Get().NoteChange();
+}
+void Rigidbody::OnNotLive() {
+    PhysicsWorld::Get().NoteChange();
+}
+
 void Rigidbody::DeclareFields(FieldTable<Rigidbody>& f) {
     f.Add("mass", &Rigidbody::mass_)
         .Add("isKinematic", &Rigidbody::isKinematic_)

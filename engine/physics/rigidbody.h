@@ -74,6 +74,10 @@ public:
 
     static void DeclareFields(FieldTable<Rigidbody>& f);
 
+    // The world looks again at the next query or step whenever the body's life changes.
+    void OnLive() override;
+    void OnNotLive() override;
+
 private:
     friend class PhysicsWorld;
 

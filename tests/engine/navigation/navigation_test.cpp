@@ -36,7 +36,6 @@ protected:
         EngineTest::SetUp();
         PhysicsWorld::Get().Reset();
         NavigationWorld::Get().Reset();
-        NavigationWorld::Get().AttachToEngine();
         arenaTemplate_ = Template::FromJson(ArenaTemplate(), "arena");
         arena_ = Instantiate(*arenaTemplate_);
     }

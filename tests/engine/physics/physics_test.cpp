@@ -52,7 +52,6 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         PhysicsWorld::Get().Reset();
-        PhysicsWorld::Get().AttachToEngine();
     }
     void TearDown() override {
         EngineTest::TearDown();
@@ -294,20 +293,26 @@ TEST_F(PhysicsTest, FrozenAxesAndKinematicMovesHoldTheirRules) {
     EXPECT_GT(pushed->transform()->position().x, -1.6f);  // no longer overlapping the pusher
 }
 
-TEST_F(PhysicsTest, TheLayerRulesComeFromTheirSourceAndComeBackOnReset) {
-    const int player = LayerMask::NameToLayer("Player"), wall = LayerMask::NameToLayer("Wall");
-    PhysicsWorld& world = PhysicsWorld::Get();
-    world.SetLayerCollisionSource(
-        [&](int a, int b) { return !((a == player && b == wall) || (a == wall && b == player)); });
-    EXPECT_FALSE(world.LayersCollide(player, wall));
-    EXPECT_TRUE(world.LayersCollide(player, player));
-    Physics::IgnoreLayerCollision(player, player);
-    EXPECT_FALSE(world.LayersCollide(player, player));
-    world.Reset();
-    EXPECT_TRUE(world.LayersCollide(player, player));
-    EXPECT_FALSE(world.LayersCollide(wall, player));
-    world.SetLayerCollisionSource(nullptr);
-    EXPECT_TRUE(world.LayersCollide(player, wall));
+TEST_F(PhysicsTest, TheProjectsLayerMatrixDecidesWhatTouchesEvenWhenChangedBehindTheWorld) {
+    // The project's bullets of one side pass through each other.
+    const int bullet = LayerMask::NameToLayer("PlayerBullet");
+    ASSERT_FALSE(LayerCollisionMatrix::Collides(bullet, bullet));
+    SceneObject* zone = Box("Zone", {0, 0, 0}, {4, 4, 4}, "PlayerBullet");
+    zone->GetComponent<BoxCollider>()->SetTrigger(true);
+    auto* log = zone->AddComponent<ContactLog>();
+    SceneObject* shot = Ball("Shot", {0, 0, 0}, 0.5f, true);
+    shot->SetLayer(bullet);
+    Steps(3);
+    EXPECT_EQ(log->triggerEnters, 0);
+
+    LayerCollisionMatrix::SetCollides(bullet, bullet, true);
+    Steps(3);
+    EXPECT_EQ(log->triggerEnters, 1);
+    EXPECT_EQ(log->triggerStays, 2);
+    LayerCollisionMatrix::SetCollides(bullet, bullet, false);  // the project's rule again
+    Steps(3);
+    EXPECT_EQ(log->triggerStays, 2);
+    EXPECT_FALSE(Physics::GetIgnoreLayerCollision(bullet, LayerMask::NameToLayer("Monster")));
 }
 
 TEST_F(PhysicsTest, DestroyingOrSwitchingOffAnObjectInsideATriggerEndsItsStaysSafely) {
