@@ -4,8 +4,12 @@
 #include <sys/resource.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <vector>
 
+#include "engine/assets/layer_settings.h"
+#include "engine/core/application.h"
 #include "engine/core/engine.h"
 #include "engine/core/layers.h"
 #include "engine/math/random.h"
@@ -21,6 +25,19 @@ namespace {
 using namespace engine;
 
 constexpr float kStep = 0.02f;
+
+// The project's layers and layer collisions, read from the source tree's built-in resources as the game
+// reads them from its own.
+void UseProjectLayers() {
+    static const bool done = [] {
+        const std::filesystem::path source = std::filesystem::path(__FILE__).parent_path().parent_path();
+        const std::filesystem::path scratch =
+            std::filesystem::temp_directory_path() / "korvane-bench-physics";
+        Application::SetPaths(scratch / "data", scratch / "cache", source / "content/builtin");
+        return LayerSettings::ApplyBuiltin();
+    }();
+    if (!done) std::abort();
+}
 
 double PeakMegabytes() {
     rusage usage{};
@@ -110,6 +127,7 @@ struct Battle {
 };
 
 void BM_BattleSceneStep(benchmark::State& state) {
+    UseProjectLayers();
     Engine::Get().Reset();
     PhysicsWorld::Get().Reset();
     {
@@ -135,6 +153,7 @@ BENCHMARK(BM_BattleSceneStep)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // 60 agents on a 60 × 60 arena with 40 walls, all sent after one target circling the centre each frame.
 void BM_SixtyAgentsChasingFrame(benchmark::State& state) {
+    UseProjectLayers();
     Engine::Get().Reset();
     NavigationWorld::Get().Reset();
     {
