@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/layers.h"
+#include "engine/core/template.h"
 #include "engine/core/time.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
@@ -396,6 +397,20 @@ TEST_F(PhysicsTest, CollidersFollowTheirObjectsLayerActiveStateAndEnabledFlag) {
     EXPECT_NEAR(wall->GetComponent<Collider>()->bounds().size().z, 3, 1e-3f);
     DestroyImmediate(wall);
     EXPECT_FALSE(rayHits());
+}
+
+TEST_F(PhysicsTest, ATemplateCanLeaveAColliderSwitchedOff) {
+    auto wallTemplate = Template::FromJson(
+        Json{{"name", "Wall"},
+             {"position", {0, 0, 5}},
+             {"components",
+              Json::array({Json{{"type", "BoxCollider"}, {"enabled", false}, {"size", {4, 4, 1}}}})}},
+        "wall");
+    ASSERT_TRUE(wallTemplate);
+    SceneObject* wall = Instantiate(*wallTemplate);
+    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 1}));
+    wall->GetComponent<Collider>()->SetEnabled(true);
+    EXPECT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}));
 }
 
 }  // namespace
