@@ -755,10 +755,6 @@ const std::vector<PhysicsWorld::ContactEvent>& PhysicsWorld::lastStepEvents() co
     return impl_->events;
 }
 
-size_t PhysicsWorld::objectsInWorld() const {
-    return size_t(impl_->sim->world.getNumCollisionObjects());
-}
-
 void PhysicsWorld::Track(Collider* collider) {
     impl_->changed = true;
     collider->id_ = impl_->nextId++;

@@ -60,7 +60,6 @@ public:
         int contactSet;  // where they touch (solid pairs that touch this step), else -1
     };
     const std::vector<ContactEvent>& lastStepEvents() const;
-    size_t objectsInWorld() const;
 
     // ---- queries (see Physics) ----
     bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
