@@ -84,11 +84,15 @@ std::unique_ptr<SceneObject> ReadObject(const Json& j, LoadContext& ctx) {
             }
             if (component) {
                 if (cj.contains("enabled")) {
+                    // Behaviours and the components with their own switch (colliders, agents) take it.
                     auto* b = dynamic_cast<Behaviour*>(component);
+                    const auto* own = b ? nullptr : type->FindField("enabled");
                     if (b && cj["enabled"].is_boolean())
                         b->SetEnabled(cj["enabled"].get<bool>());
+                    else if (own && cj["enabled"].is_boolean())
+                        own->load(*component, cj["enabled"], ctx);
                     else
-                        ctx.Error("enabled must be true or false, on a behaviour");
+                        ctx.Error("enabled must be true or false, on a component that can be switched off");
                 }
                 for (auto it = cj.begin(); it != cj.end(); ++it) {
                     if (it.key() == kComponentKeys[0] || it.key() == kComponentKeys[1]) continue;
