@@ -1,5 +1,6 @@
 #include "engine/assets/asset_catalog.h"
 
+#include "engine/assets/ogg.h"
 #include "engine/assets/png.h"
 #include "engine/assets/wav.h"
 #include "engine/core/log.h"
@@ -149,7 +150,7 @@ std::unique_ptr<Asset> AssetCatalog::Make(Entry& entry, std::string& error) {
                     error = "not an OGG file";
                     return nullptr;
                 }
-                info.format = AudioClip::Format::Ogg;
+                if (!ReadOggInfo(bytes, info, error)) return nullptr;
             } else if (!ReadWavHeader(bytes, info, error)) {
                 return nullptr;
             }

@@ -14,6 +14,8 @@ std::string MakePng(int width, int height, int colourType, const std::vector<uin
                     const std::string& transparency = "");
 // A PCM WAV of silence.
 std::string MakeWav(int channels, int frequency, int bitsPerSample, int samples);
+// An OGG Vorbis file of a quiet 440 Hz tone with that many samples per channel.
+std::string MakeOgg(int channels, int frequency, int samples);
 
 using FileMap = std::map<std::string, std::string>;
 // A zip archive of the files (path -> bytes), as they are: no checks, so broken assets can be shipped too.
