@@ -75,7 +75,7 @@ private:
     float volume_ = 1;
     bool loop_ = false;
     bool mute_ = false;
-    bool playOnAwake_ = false;
+    bool playOnAwake_ = true;
     std::string output_;
     bool playing_ = false;
     bool paused_ = false;
