@@ -12,6 +12,16 @@ namespace engine {
 Animation::Animation() { AnimationWorld::Get().Add(this); }
 Animation::~Animation() { AnimationWorld::Get().Remove(this); }
 
+void Animation::DeclareFields(FieldTable<Animation>& f) {
+    f.Add("clip", &Animation::defaultClip_).Add("updateMode", &Animation::updateMode_);
+}
+
+const AnimationClip* Animation::clip() {
+    const AnimationClip* found = defaultClip_.Get("Animation of " + name());
+    if (found && Find(found->name()) < 0) AddClip(found, found->name());
+    return found;
+}
+
 int Animation::Find(std::string_view name) const {
     for (size_t i = 0; i < states_.size(); ++i)
         if (states_[i].name == name) return static_cast<int>(i);
@@ -19,7 +29,7 @@ int Animation::Find(std::string_view name) const {
 }
 
 void Animation::SetClip(const AnimationClip* clip) {
-    defaultClip_ = const_cast<AnimationClip*>(clip);
+    defaultClip_.Set(const_cast<AnimationClip*>(clip));
     if (clip && Find(clip->name()) < 0) AddClip(clip, clip->name());
 }
 
@@ -56,11 +66,12 @@ AnimationState* Animation::operator[](std::string_view name) {
 }
 
 bool Animation::Play() {
-    if (!defaultClip_) {
+    const AnimationClip* c = clip();
+    if (!c) {
         Debug::LogError("Animation of " + name() + ": no default clip to play");
         return false;
     }
-    return Play(defaultClip_->name());
+    return Play(c->name());
 }
 
 bool Animation::Play(std::string_view name) {
@@ -88,9 +99,9 @@ void Animation::Sample() {
     if (playing_ >= 0) {
         const AnimationState& s = states_[playing_];
         if (s.clip) s.clip->SampleAnimation(sceneObject(), s.time);
-    } else if (defaultClip_) {
-        int i = Find(defaultClip_->name());
-        defaultClip_->SampleAnimation(sceneObject(), i >= 0 ? states_[i].time : 0);
+    } else if (const AnimationClip* c = clip()) {
+        int i = Find(c->name());
+        c->SampleAnimation(sceneObject(), i >= 0 ? states_[i].time : 0);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/animation/animator.h"
+#include "engine/assets/asset_slot.h"
 
 namespace engine {
 
@@ -26,6 +27,7 @@ class Animation : public Component {
 public:
     Animation();
     ~Animation() override;
+    static void DeclareFields(FieldTable<Animation>& f);
 
     bool enabled() const { return enabled_; }
     void SetEnabled(bool enabled) { enabled_ = enabled; }
@@ -33,7 +35,7 @@ public:
     void SetUpdateMode(AnimatorUpdateMode mode) { updateMode_ = mode; }
 
     // The clip Play() plays (added under its own name when it is not there yet).
-    const AnimationClip* clip() const { return defaultClip_.get(); }
+    const AnimationClip* clip();
     void SetClip(const AnimationClip* clip);
 
     // Adds or replaces the clip of that name; the component keeps a clip it is given to own.
@@ -62,7 +64,7 @@ private:
 
     bool enabled_ = true;
     AnimatorUpdateMode updateMode_ = AnimatorUpdateMode::Normal;
-    Ref<AnimationClip> defaultClip_;
+    AssetSlot<AnimationClip> defaultClip_;
     std::vector<AnimationState> states_;
     std::vector<std::unique_ptr<AnimationClip>> owned_;
     int playing_ = -1;

@@ -4,7 +4,6 @@
 
 #include "engine/animation/animation_events.h"
 #include "engine/animation/animation_world.h"
-#include "engine/assets/resources.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 
@@ -52,16 +51,9 @@ void Animator::DeclareFields(FieldTable<Animator>& f) {
 bool Animator::EnsureController() {
     if (!resolved_) {
         resolved_ = true;
-        if (!controller_.runtime && !controller_.asset.empty()) {
-            const AnimatorControllerAsset* asset = nullptr;
-            if (controller_.asset.bundle.empty())
-                asset = Resources::Load<AnimatorControllerAsset>(controller_.asset.path);
-            if (asset)
+        if (!controller_.runtime)
+            if (const AnimatorControllerAsset* asset = controller_.asset.Get("Animator of " + name()))
                 controller_.runtime = AnimatorController::FromAsset(*asset);
-            else
-                Debug::LogError("Animator of " + name() + ": no controller \"" + controller_.asset.path + "\"" +
-                                (controller_.asset.bundle.empty() ? "" : " in bundle " + controller_.asset.bundle));
-        }
     }
     if (playing_ != controller_.runtime) Restart();
     return playing_ && state_ >= 0;

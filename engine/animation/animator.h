@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/animation/animator_controller.h"
+#include "engine/assets/asset_slot.h"
 #include "engine/core/component.h"
 
 namespace engine {
@@ -30,14 +31,14 @@ struct AnimatorStateInfo {
 // The "controller" field of an Animator: the asset named in a template, and what plays once resolved
 // (copies share it, so a copy plays the same override controller).
 struct AnimatorControllerField {
-    AssetRef<AnimatorControllerAsset> asset;
+    AssetSlot<AnimatorControllerAsset> asset;
     std::shared_ptr<const RuntimeAnimatorController> runtime;
 };
 template <>
 struct FieldCodec<AnimatorControllerField> {
     static bool Load(const Json& j, AnimatorControllerField& out, LoadContext& ctx) {
         out.runtime = nullptr;
-        return FieldCodec<AssetRef<AnimatorControllerAsset>>::Load(j, out.asset, ctx);
+        return FieldCodec<AssetSlot<AnimatorControllerAsset>>::Load(j, out.asset, ctx);
     }
     static void Copy(const AnimatorControllerField& source, AnimatorControllerField& target, const CopyContext&) {
         target = source;

@@ -33,10 +33,11 @@ std::string ToLower(std::string_view text) {
 
 AssetKind AssetKindOf(std::string_view fileName) {
     // Longer endings first: "x.template.json" is a template, not a record.
-    static constexpr std::array<std::pair<std::string_view, AssetKind>, 12> kinds = {{
+    static constexpr std::array<std::pair<std::string_view, AssetKind>, 13> kinds = {{
         {".template.json", AssetKind::Template},
         {".scene.json", AssetKind::Scene},
         {".controller.json", AssetKind::AnimatorController},
+        {".clip.json", AssetKind::AnimationClip},
         {".sprites.json", AssetKind::SpriteSheet},
         {".json", AssetKind::Record},
         {".txt", AssetKind::Text},
@@ -128,6 +129,7 @@ bool CheckJsonAsset(AssetKind kind, const Json& json, std::string& error) {
             return true;
         case AssetKind::Template:
         case AssetKind::AnimatorController:
+        case AssetKind::AnimationClip:
             if (!json.is_object()) {
                 error = "expected a JSON object";
                 return false;

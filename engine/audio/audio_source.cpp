@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/assets/resources.h"
 #include "engine/audio/audio_world.h"
 #include "engine/core/log.h"
 
@@ -13,7 +12,7 @@ AudioSource::AudioSource() { AudioWorld::Get().Add(this); }
 AudioSource::~AudioSource() { AudioWorld::Get().Remove(this); }
 
 void AudioSource::DeclareFields(FieldTable<AudioSource>& f) {
-    f.Add("clip", &AudioSource::clipAsset_)
+    f.Add("clip", &AudioSource::clip_)
         .Add("volume", &AudioSource::volume_)
         .Add("loop", &AudioSource::loop_)
         .Add("mute", &AudioSource::mute_)
@@ -21,20 +20,10 @@ void AudioSource::DeclareFields(FieldTable<AudioSource>& f) {
         .Add("output", &AudioSource::output_);
 }
 
-AudioClip* AudioSource::clip() {
-    if (!clipResolved_) {
-        clipResolved_ = true;
-        if (!clip_ && !clipAsset_.empty()) {
-            clip_ = Resources::Load(clipAsset_);
-            if (!clip_) Debug::LogError("Audio source of " + name() + ": no sound clip \"" + clipAsset_.path + "\"");
-        }
-    }
-    return clip_.get();
-}
+AudioClip* AudioSource::clip() { return clip_.Get("Audio source of " + name()); }
 
 void AudioSource::SetClip(AudioClip* clip) {
-    clipResolved_ = true;
-    clip_ = clip;
+    clip_.Set(clip);
     if (playing_) time_ = 0;
 }
 
@@ -69,7 +58,7 @@ void AudioSource::UnPause() { paused_ = false; }
 bool AudioSource::isPlaying() const { return !paused_ && (playing_ || !oneShots_.empty()); }
 
 void AudioSource::SetTime(float seconds) {
-    const AudioClip* c = clip_.get();
+    const AudioClip* c = clip_.loaded();
     time_ = std::clamp(static_cast<double>(seconds), 0.0, c ? static_cast<double>(c->length()) : 0.0);
 }
 
@@ -82,7 +71,7 @@ float AudioSource::effectiveVolume() const {
 void AudioSource::Update(float seconds) {
     if (paused_ || seconds <= 0) return;
     if (playing_) {
-        const AudioClip* c = clip_.get();
+        const AudioClip* c = clip_.loaded();
         const double length = c ? c->length() : 0;
         time_ += seconds;
         if (!c) {

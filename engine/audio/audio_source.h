@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/assets/asset.h"
+#include "engine/assets/asset_slot.h"
 #include "engine/audio/audio_mixer.h"
 #include "engine/core/component.h"
 
@@ -69,9 +70,7 @@ private:
         double time;
     };
     bool enabled_ = true;
-    AssetRef<AudioClip> clipAsset_;
-    Ref<AudioClip> clip_;
-    bool clipResolved_ = false;
+    AssetSlot<AudioClip> clip_;
     float volume_ = 1;
     bool loop_ = false;
     bool mute_ = false;

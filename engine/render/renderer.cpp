@@ -3,8 +3,6 @@
 #include <algorithm>
 
 #include "engine/animation/animation_clip.h"
-#include "engine/assets/resources.h"
-#include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 
 namespace engine {
@@ -111,26 +109,14 @@ void SkinnedMeshRenderer::RebindBones(const std::vector<Transform*>& skeleton) {
 // ---- sprites -------------------------------------------------------------------------------------------
 
 void SpriteRenderer::DeclareFields(FieldTable<SpriteRenderer>& f) {
-    f.Add("sprite", &SpriteRenderer::spriteAsset_)
+    f.Add("sprite", &SpriteRenderer::sprite_)
         .Add("color", &SpriteRenderer::color_)
         .Add("flipX", &SpriteRenderer::flipX_)
         .Add("flipY", &SpriteRenderer::flipY_);
 }
 
-Sprite* SpriteRenderer::sprite() {
-    if (!spriteResolved_) {
-        spriteResolved_ = true;
-        if (!sprite_ && !spriteAsset_.empty()) {
-            sprite_ = Resources::Load(spriteAsset_);
-            if (!sprite_) Debug::LogError("Sprite renderer of " + name() + ": no sprite \"" + spriteAsset_.path + "\"");
-        }
-    }
-    return sprite_.get();
-}
+Sprite* SpriteRenderer::sprite() { return sprite_.Get("Sprite renderer of " + name()); }
 
-void SpriteRenderer::SetSprite(Sprite* sprite) {
-    spriteResolved_ = true;
-    sprite_ = sprite;
-}
+void SpriteRenderer::SetSprite(Sprite* sprite) { sprite_.Set(sprite); }
 
 }  // namespace engine

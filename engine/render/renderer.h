@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/assets/asset_slot.h"
 #include "engine/core/component.h"
 #include "engine/core/transform.h"
 #include "engine/render/material.h"
@@ -101,9 +102,7 @@ public:
     void SetFlipY(bool flip) { flipY_ = flip; }
 
 private:
-    AssetRef<Sprite> spriteAsset_;
-    Ref<Sprite> sprite_;
-    bool spriteResolved_ = false;
+    AssetSlot<Sprite> sprite_;
     Color color_ = Color::white();
     bool flipX_ = false;
     bool flipY_ = false;

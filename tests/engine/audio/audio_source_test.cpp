@@ -11,6 +11,8 @@
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_world.h"
 #include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/template.h"
 #include "engine/core/time.h"
 #include "support/engine_fixture.h"
 
@@ -153,6 +155,28 @@ TEST_F(AudioSourceTest, PlayOnAwakePlaysEachTimeTheObjectIsShownAndHidingStopsIt
     spin->SetActive(true);
     Frames(1);
     EXPECT_TRUE(sound->isPlaying());
+}
+
+TEST_F(AudioSourceTest, CopiesKeepTheirClipAndAMissingBuiltInClipIsLoggedOnce) {
+    auto clip = Wav(800);
+    source_->SetClip(clip.get());
+    source_->SetVolume(0.3f);
+    auto* copy = Instantiate(source_->sceneObject())->GetComponent<AudioSource>();
+    EXPECT_EQ(copy->clip(), clip.get());
+    EXPECT_FLOAT_EQ(copy->volume(), 0.3f);
+
+    auto player = Template::FromJson(
+        Json::parse(R"({"name": "Player", "components": [{"type": "AudioSource", "clip": "Sound/SFX/NoSuchClip", "loop": true}]})"),
+        "player");
+    ASSERT_TRUE(player);
+    auto* made = Instantiate(*player)->GetComponent<AudioSource>();
+    LogCapture log;
+    EXPECT_EQ(made->clip(), nullptr);
+    EXPECT_TRUE(made->loop());
+    made->Play();
+    EXPECT_FALSE(made->isPlaying());
+    EXPECT_EQ(log.Count(LogLevel::Error), 1);
+    EXPECT_TRUE(log.Contains("no asset \"Sound/SFX/NoSuchClip\""));
 }
 
 }  // namespace
