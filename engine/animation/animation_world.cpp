@@ -32,8 +32,9 @@ void UpdateAll(const std::vector<T*>& list, float gameSeconds, float realSeconds
 }  // namespace
 
 AnimationWorld& AnimationWorld::Get() {
-    static AnimationWorld world;
-    return world;
+    // Never destroyed: components freed while the program ends still leave it safely.
+    static AnimationWorld* world = new AnimationWorld();
+    return *world;
 }
 
 void AnimationWorld::Update(float gameSeconds, float realSeconds) {

@@ -9,8 +9,9 @@
 namespace engine {
 
 AudioWorld& AudioWorld::Get() {
-    static AudioWorld world;
-    return world;
+    // Never destroyed: components freed while the program ends still leave it safely.
+    static AudioWorld* world = new AudioWorld();
+    return *world;
 }
 
 void AudioWorld::Update(float realSeconds) {

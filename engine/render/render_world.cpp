@@ -11,8 +11,9 @@
 namespace engine {
 
 RenderWorld& RenderWorld::Get() {
-    static RenderWorld world;
-    return world;
+    // Never destroyed: components freed while the program ends still leave it safely.
+    static RenderWorld* world = new RenderWorld();
+    return *world;
 }
 
 void RenderWorld::Update(float gameSeconds, float realSeconds) {

@@ -6,6 +6,7 @@
 #include "engine/animation/animator.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/template.h"
 #include "engine/core/time.h"
 #include "support/engine_fixture.h"
 
@@ -237,6 +238,17 @@ TEST_F(AnimatorTest, OverrideClipChangesTheReportedLengthAndTheEvents) {
     for (const AnimationClip* clip : animator_->animationClips()) clips.emplace_back(clip->name(), clip->length());
     EXPECT_EQ(clips[1].first, "Calm");
     EXPECT_EQ(clips[3].first, "Shotgun_Attack");
+}
+
+TEST_F(AnimatorTest, CopiesPlayTheSameControllerFromItsStart) {
+    auto over = std::make_shared<AnimatorOverrideController>(controller_);
+    animator_->SetRuntimeAnimatorController(over);
+    animator_->SetSpeed(2);
+    ToNormal();
+    auto* copy = Instantiate(object_)->GetComponent<Animator>();
+    EXPECT_EQ(copy->runtimeAnimatorController(), over);
+    EXPECT_EQ(copy->speed(), 2);
+    EXPECT_EQ(copy->GetCurrentAnimatorStateInfo().name, "Spawn");
 }
 
 TEST_F(AnimatorTest, UnknownParametersAreLoggedAndChangeNothing) {
