@@ -4,10 +4,14 @@
 
 #include "engine/animation/animation.h"
 #include "engine/animation/animation_world.h"
+#include "engine/assets/resources.h"
+#include "engine/core/application.h"
+#include "engine/core/template.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "support/engine_fixture.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -135,6 +139,40 @@ TEST_F(AnimationTest, ClipEventsAreReadInTimeOrder) {
     LogCapture log;
     EXPECT_EQ(AnimationClip::FromJson(Json::parse(R"({"curves": [{"property": "x", "keys": [[0]]}]})"), "bad"), nullptr);
     EXPECT_TRUE(log.Contains(LogLevel::Error, "a key is [time, value]"));
+}
+
+TEST_F(AnimationTest, TemplatesNameBuiltInControllersAndClips) {
+    korvane_test::TempFolder folder;
+    const auto saved = std::vector{Application::persistentDataPath(), Application::temporaryCachePath(),
+                                   Application::builtinResourcesPath()};
+    Application::SetPaths(folder / "data", folder / "cache", folder / "resources");
+    Resources::UnloadAll();
+    korvane_test::WriteFile(folder / "resources/Anim/Trap.controller.json", R"({
+        "clips": [{"name": "Spawn", "length": 0.25}], "states": [{"name": "Spawn", "clip": "Spawn", "next": "Normal"},
+                                                                 {"name": "Normal"}]})");
+    korvane_test::WriteFile(folder / "resources/Anim/Blink.clip.json",
+                            R"({"curves": [{"property": "localScale.y", "keys": [[0, 1], [0.5, 0]]}]})");
+    auto trap = Template::FromJson(Json::parse(R"({"name": "Trap", "components": [
+        {"type": "Animator", "controller": "Anim/Trap"},
+        {"type": "Animation", "clip": "Anim/Blink", "updateMode": "UnscaledTime"}]})"),
+                                   "trap");
+    ASSERT_TRUE(trap);
+    SceneObject* made = Instantiate(*trap);
+    auto* animator = made->GetComponent<Animator>();
+    auto* blink = made->GetComponent<Animation>();
+    EXPECT_EQ(animator->GetCurrentAnimatorStateInfo().name, "Spawn");
+    ASSERT_TRUE(blink->Play());
+    Frames(2, 0.125f);
+    EXPECT_EQ(animator->GetCurrentAnimatorStateInfo().name, "Normal");
+    EXPECT_FLOAT_EQ(made->transform()->localScale().y, 0.5f);
+
+    auto broken = Template::FromJson(
+        Json::parse(R"({"name": "Broken", "components": [{"type": "Animator", "controller": "Anim/Missing"}]})"), "broken");
+    LogCapture log;
+    EXPECT_EQ(Instantiate(*broken)->GetComponent<Animator>()->GetCurrentAnimatorStateInfo().name, "");
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "no asset \"Anim/Missing\""));
+    Resources::UnloadAll();
+    Application::SetPaths(saved[0], saved[1], saved[2]);
 }
 
 }  // namespace
