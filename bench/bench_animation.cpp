@@ -47,7 +47,8 @@ void BM_ThreeHundredAnimatorsOneFrame(benchmark::State& state) {
     for (auto _ : state) AnimationWorld::Get().Update(frame, frame);
     int shots = 0;
     for (Shooter* s : shooters) shots += s->shots;
-    state.counters["events/frame"] = benchmark::Counter(static_cast<double>(shots) / static_cast<double>(state.iterations()));
+    state.counters["events/frame"] =
+        benchmark::Counter(static_cast<double>(shots) / static_cast<double>(state.iterations()));
     Engine::Get().Reset();
 }
 BENCHMARK(BM_ThreeHundredAnimatorsOneFrame)->Unit(benchmark::kMicrosecond);

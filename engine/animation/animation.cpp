@@ -9,8 +9,12 @@
 
 namespace engine {
 
-Animation::Animation() { AnimationWorld::Get().Add(this); }
-Animation::~Animation() { AnimationWorld::Get().Remove(this); }
+Animation::Animation() {
+    AnimationWorld::Get().Add(this);
+}
+Animation::~Animation() {
+    AnimationWorld::Get().Remove(this);
+}
 
 void Animation::DeclareFields(FieldTable<Animation>& f) {
     f.Add("clip", &Animation::defaultClip_).Add("updateMode", &Animation::updateMode_);
@@ -92,7 +96,9 @@ void Animation::Stop() {
     playing_ = -1;
 }
 
-bool Animation::IsPlaying(std::string_view name) const { return playing_ >= 0 && states_[playing_].name == name; }
+bool Animation::IsPlaying(std::string_view name) const {
+    return playing_ >= 0 && states_[playing_].name == name;
+}
 
 void Animation::Sample() {
     if (!sceneObject()) return;

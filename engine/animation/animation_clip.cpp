@@ -59,7 +59,8 @@ bool IsTransformProperty(std::string_view property) {
 // ---- curves ---------------------------------------------------------------------------------------------
 
 AnimationCurve::AnimationCurve(std::vector<Keyframe> keys) : keys_(std::move(keys)) {
-    std::stable_sort(keys_.begin(), keys_.end(), [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
+    std::stable_sort(keys_.begin(), keys_.end(),
+                     [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
 }
 
 void AnimationCurve::AddKey(float time, float value) {
@@ -86,7 +87,8 @@ void AnimatedProperties::Register(std::string component, std::string property, S
     Setters()[PropertyKey{std::move(component), std::move(property)}] = std::move(setter);
 }
 
-const AnimatedProperties::Setter* AnimatedProperties::Find(const ComponentType& type, std::string_view property) {
+const AnimatedProperties::Setter* AnimatedProperties::Find(const ComponentType& type,
+                                                           std::string_view property) {
     for (const ComponentType* t = &type; t; t = t->base) {
         auto it = Setters().find(PropertyKey{t->name, std::string(property)});
         if (it != Setters().end()) return &it->second;
@@ -128,8 +130,8 @@ std::unique_ptr<AnimationClip> AnimationClip::FromJson(const Json& json, const s
     if (json.contains("curves")) {
         if (!json["curves"].is_array()) return fail("\"curves\" must be a list");
         for (const Json& c : json["curves"]) {
-            if (!c.is_object() || !c.contains("property") || !c["property"].is_string() || !c.contains("keys") ||
-                !c["keys"].is_array())
+            if (!c.is_object() || !c.contains("property") || !c["property"].is_string() ||
+                !c.contains("keys") || !c["keys"].is_array())
                 return fail("a curve needs a \"property\" and its \"keys\"");
             std::vector<Keyframe> keys;
             for (const Json& k : c["keys"]) {
@@ -176,7 +178,8 @@ std::vector<float> AnimationClip::eventTimes() const {
     return times;
 }
 
-void AnimationClip::SetCurve(std::string path, std::string component, std::string property, AnimationCurve curve) {
+void AnimationClip::SetCurve(std::string path, std::string component, std::string property,
+                             AnimationCurve curve) {
     for (Curve& c : curves_)
         if (c.binding.path == path && c.binding.component == component && c.binding.property == property) {
             c.curve = std::move(curve);
@@ -204,7 +207,8 @@ void AnimationClip::SampleAnimation(SceneObject* root, float time) const {
         if (!type) continue;
         for (const auto& component : target->components()) {
             if (!component->type().IsA(*type)) continue;
-            if (const AnimatedProperties::Setter* set = AnimatedProperties::Find(component->type(), c.binding.property)) {
+            if (const AnimatedProperties::Setter* set =
+                    AnimatedProperties::Find(component->type(), c.binding.property)) {
                 (*set)(*component, value);
             } else if (const auto* field = component->type().FindField(c.binding.property)) {
                 LoadContext ignored("animation " + name());

@@ -32,7 +32,9 @@ AnimationEvents::Sender& CurrentSender() {
 
 }  // namespace
 
-void AnimationEvents::SetSender(Sender sender) { CurrentSender() = sender ? std::move(sender) : StartNamedRoutines; }
+void AnimationEvents::SetSender(Sender sender) {
+    CurrentSender() = sender ? std::move(sender) : StartNamedRoutines;
+}
 
 void AnimationEvents::Send(SceneObject& target, const AnimationEvent& event, const AnimationClip& clip) {
     CurrentSender()(target, event, clip);

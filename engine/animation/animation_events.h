@@ -11,7 +11,8 @@ namespace engine {
 
 class AnimationEvents {
 public:
-    using Sender = std::function<void(SceneObject& target, const AnimationEvent& event, const AnimationClip& clip)>;
+    using Sender =
+        std::function<void(SceneObject& target, const AnimationEvent& event, const AnimationClip& clip)>;
     static void SetSender(Sender sender);
     static void Send(SceneObject& target, const AnimationEvent& event, const AnimationClip& clip);
 };

@@ -42,11 +42,21 @@ void AnimationWorld::Update(float gameSeconds, float realSeconds) {
     UpdateAll(animations_, gameSeconds, realSeconds);
 }
 
-void AnimationWorld::UpdateFrame() { Update(Time::deltaTime(), Time::unscaledDeltaTime()); }
+void AnimationWorld::UpdateFrame() {
+    Update(Time::deltaTime(), Time::unscaledDeltaTime());
+}
 
-void AnimationWorld::Add(Animator* animator) { animators_.push_back(animator); }
-void AnimationWorld::Remove(Animator* animator) { std::erase(animators_, animator); }
-void AnimationWorld::Add(Animation* animation) { animations_.push_back(animation); }
-void AnimationWorld::Remove(Animation* animation) { std::erase(animations_, animation); }
+void AnimationWorld::Add(Animator* animator) {
+    animators_.push_back(animator);
+}
+void AnimationWorld::Remove(Animator* animator) {
+    std::erase(animators_, animator);
+}
+void AnimationWorld::Add(Animation* animation) {
+    animations_.push_back(animation);
+}
+void AnimationWorld::Remove(Animation* animation) {
+    std::erase(animations_, animation);
+}
 
 }  // namespace engine

@@ -17,10 +17,14 @@ constexpr double kNoClipLength = 1.0;
 
 const char* TypeName(AnimatorParameterType type) {
     switch (type) {
-        case AnimatorParameterType::Trigger: return "trigger";
-        case AnimatorParameterType::Bool: return "bool";
-        case AnimatorParameterType::Int: return "int";
-        case AnimatorParameterType::Float: return "float";
+        case AnimatorParameterType::Trigger:
+            return "trigger";
+        case AnimatorParameterType::Bool:
+            return "bool";
+        case AnimatorParameterType::Int:
+            return "int";
+        case AnimatorParameterType::Float:
+            return "float";
     }
     return "?";
 }
@@ -39,11 +43,17 @@ bool AnimatorStateInfo::IsName(std::string_view stateName) const {
     return !name.empty() && stateName == name;
 }
 
-Animator::Animator() { AnimationWorld::Get().Add(this); }
-Animator::~Animator() { AnimationWorld::Get().Remove(this); }
+Animator::Animator() {
+    AnimationWorld::Get().Add(this);
+}
+Animator::~Animator() {
+    AnimationWorld::Get().Remove(this);
+}
 
 void Animator::DeclareFields(FieldTable<Animator>& f) {
-    f.Add("controller", &Animator::controller_).Add("speed", &Animator::speed_).Add("updateMode", &Animator::updateMode_);
+    f.Add("controller", &Animator::controller_)
+        .Add("speed", &Animator::speed_)
+        .Add("updateMode", &Animator::updateMode_);
 }
 
 // ---- controller -----------------------------------------------------------------------------------------
@@ -93,14 +103,14 @@ int Animator::Parameter(std::string_view name, AnimatorParameterType type, const
     EnsureController();
     const int index = playing_ ? playing_->base().FindParameter(name) : -1;
     if (index < 0) {
-        Debug::LogWarning(std::string(action) + ": parameter '" + std::string(name) + "' does not exist on the animator of " +
-                          this->name());
+        Debug::LogWarning(std::string(action) + ": parameter '" + std::string(name) +
+                          "' does not exist on the animator of " + this->name());
         return -1;
     }
     const AnimatorParameterType actual = playing_->base().parameters()[index].type;
     if (actual != type) {
-        Debug::LogWarning(std::string(action) + ": parameter '" + std::string(name) + "' is a " + TypeName(actual) +
-                          ", not a " + TypeName(type));
+        Debug::LogWarning(std::string(action) + ": parameter '" + std::string(name) + "' is a " +
+                          TypeName(actual) + ", not a " + TypeName(type));
         return -1;
     }
     return index;
@@ -113,14 +123,16 @@ void Animator::ResetTrigger(std::string_view name) {
     if (int i = Parameter(name, AnimatorParameterType::Trigger, "ResetTrigger"); i >= 0) values_[i] = 0;
 }
 void Animator::SetBool(std::string_view name, bool value) {
-    if (int i = Parameter(name, AnimatorParameterType::Bool, "SetBool"); i >= 0) values_[i] = value ? 1.0f : 0.0f;
+    if (int i = Parameter(name, AnimatorParameterType::Bool, "SetBool"); i >= 0)
+        values_[i] = value ? 1.0f : 0.0f;
 }
 bool Animator::GetBool(std::string_view name) {
     int i = Parameter(name, AnimatorParameterType::Bool, "GetBool");
     return i >= 0 && values_[i] != 0;
 }
 void Animator::SetInteger(std::string_view name, int value) {
-    if (int i = Parameter(name, AnimatorParameterType::Int, "SetInteger"); i >= 0) values_[i] = static_cast<float>(value);
+    if (int i = Parameter(name, AnimatorParameterType::Int, "SetInteger"); i >= 0)
+        values_[i] = static_cast<float>(value);
 }
 int Animator::GetInteger(std::string_view name) {
     int i = Parameter(name, AnimatorParameterType::Int, "GetInteger");
@@ -177,12 +189,24 @@ bool Animator::ConditionsHold(const AnimatorTransition& t) const {
         const float v = values_[c.parameter];
         bool holds = false;
         switch (c.mode) {
-            case ConditionMode::If: holds = v != 0; break;
-            case ConditionMode::IfNot: holds = v == 0; break;
-            case ConditionMode::Greater: holds = v > c.threshold; break;
-            case ConditionMode::Less: holds = v < c.threshold; break;
-            case ConditionMode::Equals: holds = v == c.threshold; break;
-            case ConditionMode::NotEqual: holds = v != c.threshold; break;
+            case ConditionMode::If:
+                holds = v != 0;
+                break;
+            case ConditionMode::IfNot:
+                holds = v == 0;
+                break;
+            case ConditionMode::Greater:
+                holds = v > c.threshold;
+                break;
+            case ConditionMode::Less:
+                holds = v < c.threshold;
+                break;
+            case ConditionMode::Equals:
+                holds = v == c.threshold;
+                break;
+            case ConditionMode::NotEqual:
+                holds = v != c.threshold;
+                break;
         }
         if (!holds) return false;
     }

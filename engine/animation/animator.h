@@ -40,7 +40,8 @@ struct FieldCodec<AnimatorControllerField> {
         out.runtime = nullptr;
         return FieldCodec<AssetSlot<AnimatorControllerAsset>>::Load(j, out.asset, ctx);
     }
-    static void Copy(const AnimatorControllerField& source, AnimatorControllerField& target, const CopyContext&) {
+    static void Copy(const AnimatorControllerField& source, AnimatorControllerField& target,
+                     const CopyContext&) {
         target = source;
     }
 };

@@ -26,8 +26,9 @@ bool ParseParameterType(std::string_view text, AnimatorParameterType& out) {
 
 bool ParseConditionMode(std::string_view text, ConditionMode& out) {
     static constexpr std::pair<std::string_view, ConditionMode> names[] = {
-        {"If", ConditionMode::If},           {"IfNot", ConditionMode::IfNot},   {"Greater", ConditionMode::Greater},
-        {"Less", ConditionMode::Less},       {"Equals", ConditionMode::Equals}, {"NotEqual", ConditionMode::NotEqual}};
+        {"If", ConditionMode::If},           {"IfNot", ConditionMode::IfNot},
+        {"Greater", ConditionMode::Greater}, {"Less", ConditionMode::Less},
+        {"Equals", ConditionMode::Equals},   {"NotEqual", ConditionMode::NotEqual}};
     for (const auto& [name, mode] : names)
         if (text == name) {
             out = mode;
@@ -63,7 +64,8 @@ const AnimationClip* AnimatorController::ResolveClip(std::string_view baseClipNa
     return nullptr;
 }
 
-std::shared_ptr<const AnimatorController> AnimatorController::FromJson(const Json& json, const std::string& source) {
+std::shared_ptr<const AnimatorController> AnimatorController::FromJson(const Json& json,
+                                                                       const std::string& source) {
     auto fail = [&](const std::string& message) -> std::shared_ptr<const AnimatorController> {
         Debug::LogError("Broken animator controller " + source + ": " + message);
         return nullptr;
@@ -119,13 +121,15 @@ std::shared_ptr<const AnimatorController> AnimatorController::FromJson(const Jso
             state.speed = s["speed"].get<float>();
         }
         if (s.contains("speedParameter")) {
-            int p = s["speedParameter"].is_string() ? c.FindParameter(s["speedParameter"].get<std::string>()) : -1;
+            int p = s["speedParameter"].is_string() ? c.FindParameter(s["speedParameter"].get<std::string>())
+                                                    : -1;
             if (p < 0 || c.parameters_[p].type != AnimatorParameterType::Float)
                 return fail("the speed parameter of \"" + state.name + "\" must be a float parameter");
             state.speedParameter = p;
         }
         if (s.contains("next")) {
-            if (!s["next"].is_string()) return fail("the next state of \"" + state.name + "\" must be a name");
+            if (!s["next"].is_string())
+                return fail("the next state of \"" + state.name + "\" must be a name");
             nextStates.emplace_back(static_cast<int>(c.states_.size()), s["next"].get<std::string>());
         }
         c.states_.push_back(std::move(state));
@@ -133,13 +137,15 @@ std::shared_ptr<const AnimatorController> AnimatorController::FromJson(const Jso
 
     for (const Json& t : json.value("transitions", Json::array())) {
         AnimatorTransition transition;
-        if (!t.is_object() || !t.contains("from") || !t["from"].is_string() || !t.contains("to") || !t["to"].is_string())
+        if (!t.is_object() || !t.contains("from") || !t["from"].is_string() || !t.contains("to") ||
+            !t["to"].is_string())
             return fail("a transition needs \"from\" and \"to\" state names");
         const std::string from = t["from"].get<std::string>(), to = t["to"].get<std::string>();
         transition.from = from == kAnyState ? -1 : c.FindState(from);
         transition.to = c.FindState(to);
         if ((transition.from < 0 && from != kAnyState) || transition.to < 0)
-            return fail("transition from \"" + from + "\" to \"" + to + "\" names a state that does not exist");
+            return fail("transition from \"" + from + "\" to \"" + to +
+                        "\" names a state that does not exist");
         if (t.contains("exitTime")) {
             if (!t["exitTime"].is_number() || t["exitTime"].get<double>() < 0)
                 return fail("the exit time from \"" + from + "\" must be a number, 0 or more");
@@ -152,22 +158,28 @@ std::shared_ptr<const AnimatorController> AnimatorController::FromJson(const Jso
                 return fail("a condition needs a \"parameter\"");
             const std::string name = k["parameter"].get<std::string>();
             condition.parameter = c.FindParameter(name);
-            if (condition.parameter < 0) return fail("a condition names the unknown parameter \"" + name + "\"");
-            if (k.contains("mode") && (!k["mode"].is_string() || !ParseConditionMode(k["mode"].get<std::string>(), condition.mode)))
+            if (condition.parameter < 0)
+                return fail("a condition names the unknown parameter \"" + name + "\"");
+            if (k.contains("mode") &&
+                (!k["mode"].is_string() || !ParseConditionMode(k["mode"].get<std::string>(), condition.mode)))
                 return fail("unknown condition mode on \"" + name + "\"");
             if (k.contains("threshold")) {
-                if (!k["threshold"].is_number()) return fail("the threshold on \"" + name + "\" must be a number");
+                if (!k["threshold"].is_number())
+                    return fail("the threshold on \"" + name + "\" must be a number");
                 condition.threshold = k["threshold"].get<float>();
             }
             const AnimatorParameterType type = c.parameters_[condition.parameter].type;
             const bool flag = type == AnimatorParameterType::Trigger || type == AnimatorParameterType::Bool;
-            const bool flagMode = condition.mode == ConditionMode::If || condition.mode == ConditionMode::IfNot;
-            if (flag != flagMode || (type == AnimatorParameterType::Trigger && condition.mode != ConditionMode::If))
+            const bool flagMode =
+                condition.mode == ConditionMode::If || condition.mode == ConditionMode::IfNot;
+            if (flag != flagMode ||
+                (type == AnimatorParameterType::Trigger && condition.mode != ConditionMode::If))
                 return fail("condition mode does not suit the parameter \"" + name + "\"");
             transition.conditions.push_back(condition);
         }
         if (!transition.exitTime && transition.conditions.empty())
-            return fail("transition from \"" + from + "\" to \"" + to + "\" needs a condition or an exit time");
+            return fail("transition from \"" + from + "\" to \"" + to +
+                        "\" needs a condition or an exit time");
         c.transitions_.push_back(std::move(transition));
     }
     for (const auto& [state, next] : nextStates) {
@@ -177,13 +189,15 @@ std::shared_ptr<const AnimatorController> AnimatorController::FromJson(const Jso
     }
 
     if (json.contains("defaultState")) {
-        c.defaultState_ = json["defaultState"].is_string() ? c.FindState(json["defaultState"].get<std::string>()) : -1;
+        c.defaultState_ =
+            json["defaultState"].is_string() ? c.FindState(json["defaultState"].get<std::string>()) : -1;
         if (c.defaultState_ < 0) return fail("the default state does not exist");
     }
     return controller;
 }
 
-std::shared_ptr<const AnimatorController> AnimatorController::FromAsset(const AnimatorControllerAsset& asset) {
+std::shared_ptr<const AnimatorController> AnimatorController::FromAsset(
+    const AnimatorControllerAsset& asset) {
     // One reading per asset; an entry whose asset went away is replaced when its slot is reused.
     struct Cached {
         Ref<Object> asset;
@@ -200,7 +214,8 @@ std::shared_ptr<const AnimatorController> AnimatorController::FromAsset(const An
 
 // ---- overrides ------------------------------------------------------------------------------------------
 
-AnimatorOverrideController::AnimatorOverrideController(std::shared_ptr<const RuntimeAnimatorController> controller)
+AnimatorOverrideController::AnimatorOverrideController(
+    std::shared_ptr<const RuntimeAnimatorController> controller)
     : inner_(std::move(controller)) {
     // Over nothing, it overrides an empty controller: no states, no clips.
     static const auto empty = std::make_shared<const AnimatorController>();

@@ -1,7 +1,8 @@
 #pragma once
 // Animator controllers: the state machine an Animator runs. A controller is an asset ("*.controller.json"):
 //
-//     {"parameters": [{"name": "Run", "type": "Trigger"}, {"name": "AttackSpeed", "type": "Float", "default": 1}],
+//     {"parameters": [{"name": "Run", "type": "Trigger"}, {"name": "AttackSpeed", "type": "Float", "default":
+//     1}],
 //      "clips": [{"name": "Spawn", "length": 1}, {"name": "BaseAttackRange", "length": 0.5, "loop": true,
 //                 "events": [{"time": 0.25, "function": "Fire_Weapon"}]}],
 //      "defaultState": "Spawn",

@@ -24,15 +24,18 @@ size_t Read(void* out, size_t size, size_t count, void* source) {
 
 int Seek(void* source, ogg_int64_t offset, int whence) {
     auto* s = static_cast<MemoryStream*>(source);
-    ogg_int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<ogg_int64_t>(s->at)
-                                                                   : static_cast<ogg_int64_t>(s->data.size());
+    ogg_int64_t base = whence == SEEK_SET   ? 0
+                       : whence == SEEK_CUR ? static_cast<ogg_int64_t>(s->at)
+                                            : static_cast<ogg_int64_t>(s->data.size());
     ogg_int64_t target = base + offset;
     if (target < 0 || target > static_cast<ogg_int64_t>(s->data.size())) return -1;
     s->at = static_cast<size_t>(target);
     return 0;
 }
 
-long Tell(void* source) { return static_cast<long>(static_cast<MemoryStream*>(source)->at); }
+long Tell(void* source) {
+    return static_cast<long>(static_cast<MemoryStream*>(source)->at);
+}
 
 // An open stream that closes itself.
 class VorbisFile {

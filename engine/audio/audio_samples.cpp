@@ -22,8 +22,12 @@ bool DecodeSamples(const AudioClip& clip, std::vector<float>& samples, std::stri
     for (size_t i = 0; i < count; ++i) {
         const size_t at = i * bytesPer;
         switch (bytesPer) {
-            case 1: samples[i] = (byte(at) - 128) / 128.0f; break;
-            case 2: samples[i] = static_cast<int16_t>(byte(at) | (byte(at + 1) << 8)) / 32768.0f; break;
+            case 1:
+                samples[i] = (byte(at) - 128) / 128.0f;
+                break;
+            case 2:
+                samples[i] = static_cast<int16_t>(byte(at) | (byte(at + 1) << 8)) / 32768.0f;
+                break;
             case 3: {
                 int32_t v = byte(at) | (byte(at + 1) << 8) | (byte(at + 2) << 16);
                 if (v & 0x800000) v -= 0x1000000;
@@ -31,7 +35,8 @@ bool DecodeSamples(const AudioClip& clip, std::vector<float>& samples, std::stri
                 break;
             }
             default: {
-                uint32_t bits = byte(at) | (byte(at + 1) << 8) | (byte(at + 2) << 16) | (uint32_t(byte(at + 3)) << 24);
+                uint32_t bits =
+                    byte(at) | (byte(at + 1) << 8) | (byte(at + 2) << 16) | (uint32_t(byte(at + 3)) << 24);
                 if (info.floatSamples) {
                     std::memcpy(&samples[i], &bits, sizeof(float));
                 } else {

@@ -8,8 +8,12 @@
 
 namespace engine {
 
-AudioSource::AudioSource() { AudioWorld::Get().Add(this); }
-AudioSource::~AudioSource() { AudioWorld::Get().Remove(this); }
+AudioSource::AudioSource() {
+    AudioWorld::Get().Add(this);
+}
+AudioSource::~AudioSource() {
+    AudioWorld::Get().Remove(this);
+}
 
 void AudioSource::DeclareFields(FieldTable<AudioSource>& f) {
     f.Add("clip", &AudioSource::clip_)
@@ -20,7 +24,9 @@ void AudioSource::DeclareFields(FieldTable<AudioSource>& f) {
         .Add("output", &AudioSource::output_);
 }
 
-AudioClip* AudioSource::clip() { return clip_.Get("Audio source of " + name()); }
+AudioClip* AudioSource::clip() {
+    return clip_.Get("Audio source of " + name());
+}
 
 void AudioSource::SetClip(AudioClip* clip) {
     clip_.Set(clip);
@@ -52,10 +58,16 @@ void AudioSource::Stop() {
     oneShots_.clear();
 }
 
-void AudioSource::Pause() { paused_ = true; }
-void AudioSource::UnPause() { paused_ = false; }
+void AudioSource::Pause() {
+    paused_ = true;
+}
+void AudioSource::UnPause() {
+    paused_ = false;
+}
 
-bool AudioSource::isPlaying() const { return !paused_ && (playing_ || !oneShots_.empty()); }
+bool AudioSource::isPlaying() const {
+    return !paused_ && (playing_ || !oneShots_.empty());
+}
 
 void AudioSource::SetTime(float seconds) {
     const AudioClip* c = clip_.loaded();

@@ -17,15 +17,22 @@ AudioWorld& AudioWorld::Get() {
 void AudioWorld::Update(float realSeconds) {
     for (AudioSource* source : sources_) {
         const SceneObject* o = source->sceneObject();
-        const bool live = source->enabled() && o && !o->isDormant() && o->activeInHierarchy() && !source->IsDestroying();
+        const bool live =
+            source->enabled() && o && !o->isDormant() && o->activeInHierarchy() && !source->IsDestroying();
         source->SetLive(live);
         if (live) source->Update(realSeconds);
     }
 }
 
-void AudioWorld::UpdateFrame() { Update(Time::unscaledDeltaTime()); }
+void AudioWorld::UpdateFrame() {
+    Update(Time::unscaledDeltaTime());
+}
 
-void AudioWorld::Add(AudioSource* source) { sources_.push_back(source); }
-void AudioWorld::Remove(AudioSource* source) { std::erase(sources_, source); }
+void AudioWorld::Add(AudioSource* source) {
+    sources_.push_back(source);
+}
+void AudioWorld::Remove(AudioSource* source) {
+    std::erase(sources_, source);
+}
 
 }  // namespace engine

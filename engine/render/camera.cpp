@@ -13,8 +13,12 @@
 
 namespace engine {
 
-Camera::Camera() { RenderWorld::Get().Add(this); }
-Camera::~Camera() { RenderWorld::Get().Remove(this); }
+Camera::Camera() {
+    RenderWorld::Get().Add(this);
+}
+Camera::~Camera() {
+    RenderWorld::Get().Remove(this);
+}
 
 void Camera::DeclareFields(FieldTable<Camera>& f) {
     f.Add("orthographic", &Camera::orthographic_)
@@ -40,7 +44,8 @@ std::vector<Camera*> Camera::allCameras() {
         if (camera->enabled_ && o && !o->isDormant() && o->activeInHierarchy() && !camera->IsDestroying())
             cameras.push_back(camera);
     }
-    std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth_ < b->depth_; });
+    std::stable_sort(cameras.begin(), cameras.end(),
+                     [](Camera* a, Camera* b) { return a->depth_ < b->depth_; });
     return cameras;
 }
 
@@ -74,7 +79,8 @@ Vector3 Camera::ViewportToWorldPoint(const Vector3& viewport) const {
     float halfHeight = orthographicSize_;
     if (!orthographic_) halfHeight = viewport.z * std::tan(fieldOfView_ * 0.5f * Mathf::Deg2Rad);
     const float halfWidth = halfHeight * aspect();
-    const Vector3 local((viewport.x - 0.5f) * 2 * halfWidth, (viewport.y - 0.5f) * 2 * halfHeight, viewport.z);
+    const Vector3 local((viewport.x - 0.5f) * 2 * halfWidth, (viewport.y - 0.5f) * 2 * halfHeight,
+                        viewport.z);
     return t->position() + t->rotation() * local;
 }
 
@@ -108,7 +114,8 @@ void Camera::Render() {
         steps_.clear();
     }
     while (steps_.size() + 1 < effects.size()) steps_.push_back(std::make_unique<RenderTexture>(w, h));
-    if (!screen_) screen_ = std::make_unique<RenderTexture>(Screen::width(), Screen::height(), 0);
+    if (!screen_ || screen_->width() != Screen::width() || screen_->height() != Screen::height())
+        screen_ = std::make_unique<RenderTexture>(Screen::width(), Screen::height(), 0);
     RenderTexture* target = targetTexture_ ? targetTexture_.get() : screen_.get();
     Ref<Camera> self(this);
     RenderTexture* source = picture_.get();

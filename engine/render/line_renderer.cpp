@@ -13,7 +13,9 @@ void LineRenderer::DeclareFields(FieldTable<LineRenderer>& f) {
         .Add("useWorldSpace", &LineRenderer::useWorldSpace_);
 }
 
-void LineRenderer::SetPositionCount(int count) { positions_.resize(count < 0 ? 0 : count, Vector3::zero()); }
+void LineRenderer::SetPositionCount(int count) {
+    positions_.resize(count < 0 ? 0 : count, Vector3::zero());
+}
 
 void LineRenderer::SetPosition(int index, const Vector3& position) {
     if (index < 0 || index >= positionCount()) {

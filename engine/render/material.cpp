@@ -51,8 +51,12 @@ const std::string& Shader::PropertyName(int id) {
     return id >= 1 && id <= static_cast<int>(r.names.size()) ? r.names[id - 1] : none;
 }
 
-void MaterialFloat::DeclareFields(FieldTable<MaterialFloat>& f) { f.Add("name", &MaterialFloat::name).Add("value", &MaterialFloat::value); }
-void MaterialColor::DeclareFields(FieldTable<MaterialColor>& f) { f.Add("name", &MaterialColor::name).Add("value", &MaterialColor::value); }
+void MaterialFloat::DeclareFields(FieldTable<MaterialFloat>& f) {
+    f.Add("name", &MaterialFloat::name).Add("value", &MaterialFloat::value);
+}
+void MaterialColor::DeclareFields(FieldTable<MaterialColor>& f) {
+    f.Add("name", &MaterialColor::name).Add("value", &MaterialColor::value);
+}
 void MaterialVector::DeclareFields(FieldTable<MaterialVector>& f) {
     f.Add("name", &MaterialVector::name).Add("value", &MaterialVector::value);
 }
@@ -77,24 +81,34 @@ bool Material::HasProperty(std::string_view name) const {
     return FindIn(floats_, name) || FindIn(colors_, name) || FindIn(vectors_, name) || FindTexture(name);
 }
 
-void Material::SetFloat(std::string_view name, float value) { SetIn(floats_, name, value); }
+void Material::SetFloat(std::string_view name, float value) {
+    SetIn(floats_, name, value);
+}
 float Material::GetFloat(std::string_view name) const {
     const auto* p = FindIn(floats_, name);
     return p ? p->value : 0.0f;
 }
-void Material::SetColor(std::string_view name, Color value) { SetIn(colors_, name, value); }
+void Material::SetColor(std::string_view name, Color value) {
+    SetIn(colors_, name, value);
+}
 Color Material::GetColor(std::string_view name) const {
     const auto* p = FindIn(colors_, name);
     return p ? p->value : Color::white();
 }
-void Material::SetVector(std::string_view name, Vector4 value) { SetIn(vectors_, name, value); }
+void Material::SetVector(std::string_view name, Vector4 value) {
+    SetIn(vectors_, name, value);
+}
 Vector4 Material::GetVector(std::string_view name) const {
     const auto* p = FindIn(vectors_, name);
     return p ? p->value : Vector4::zero();
 }
 
-MaterialTexture* Material::FindTexture(std::string_view name) { return FindIn(textures_, name); }
-const MaterialTexture* Material::FindTexture(std::string_view name) const { return FindIn(textures_, name); }
+MaterialTexture* Material::FindTexture(std::string_view name) {
+    return FindIn(textures_, name);
+}
+const MaterialTexture* Material::FindTexture(std::string_view name) const {
+    return FindIn(textures_, name);
+}
 MaterialTexture& Material::Texture(std::string_view name) {
     if (MaterialTexture* t = FindTexture(name)) return *t;
     MaterialTexture texture;
@@ -103,19 +117,25 @@ MaterialTexture& Material::Texture(std::string_view name) {
     return textures_.back();
 }
 
-void Material::SetTexture(std::string_view name, Object* texture) { Texture(name).texture = texture; }
+void Material::SetTexture(std::string_view name, Object* texture) {
+    Texture(name).texture = texture;
+}
 Object* Material::GetTexture(std::string_view name) const {
     const MaterialTexture* t = FindTexture(name);
     if (!t) return nullptr;
     if (Object* set = t->texture.get()) return set;
     return Resources::Load(t->asset);
 }
-void Material::SetTextureScale(std::string_view name, Vector2 scale) { Texture(name).scale = scale; }
+void Material::SetTextureScale(std::string_view name, Vector2 scale) {
+    Texture(name).scale = scale;
+}
 Vector2 Material::GetTextureScale(std::string_view name) const {
     const MaterialTexture* t = FindTexture(name);
     return t ? t->scale : Vector2(1, 1);
 }
-void Material::SetTextureOffset(std::string_view name, Vector2 offset) { Texture(name).offset = offset; }
+void Material::SetTextureOffset(std::string_view name, Vector2 offset) {
+    Texture(name).offset = offset;
+}
 Vector2 Material::GetTextureOffset(std::string_view name) const {
     const MaterialTexture* t = FindTexture(name);
     return t ? t->offset : Vector2(0, 0);
@@ -124,7 +144,9 @@ Vector2 Material::GetTextureOffset(std::string_view name) const {
 void Material::EnableKeyword(std::string_view keyword) {
     if (!IsKeywordEnabled(keyword)) keywords_.emplace_back(keyword);
 }
-void Material::DisableKeyword(std::string_view keyword) { std::erase(keywords_, keyword); }
+void Material::DisableKeyword(std::string_view keyword) {
+    std::erase(keywords_, keyword);
+}
 bool Material::IsKeywordEnabled(std::string_view keyword) const {
     return std::find(keywords_.begin(), keywords_.end(), keyword) != keywords_.end();
 }

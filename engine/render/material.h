@@ -121,7 +121,8 @@ struct FieldCodec<std::shared_ptr<Material>> {
         out = std::move(material);
         return true;
     }
-    static void Copy(const std::shared_ptr<Material>& source, std::shared_ptr<Material>& target, const CopyContext&) {
+    static void Copy(const std::shared_ptr<Material>& source, std::shared_ptr<Material>& target,
+                     const CopyContext&) {
         target = source;
     }
 };

@@ -8,8 +8,12 @@
 
 namespace engine {
 
-ParticleSystem::ParticleSystem() { RenderWorld::Get().Add(this); }
-ParticleSystem::~ParticleSystem() { RenderWorld::Get().Remove(this); }
+ParticleSystem::ParticleSystem() {
+    RenderWorld::Get().Add(this);
+}
+ParticleSystem::~ParticleSystem() {
+    RenderWorld::Get().Remove(this);
+}
 
 void ParticleSystem::EmissionModule::DeclareFields(FieldTable<EmissionModule>& f) {
     f.Add("enabled", &EmissionModule::enabled).Add("rateOverTime", &EmissionModule::rateOverTime);
@@ -86,7 +90,8 @@ void ParticleSystem::Update(float gameSeconds, float realSeconds) {
             toEmit_ += emission_.rateOverTime * emitFor;
             const int count = static_cast<int>(std::floor(toEmit_ + 1e-9));
             toEmit_ -= count;
-            for (int i = 0; i < count && static_cast<int>(particles_.size()) < maxParticles_; ++i) particles_.push_back(0);
+            for (int i = 0; i < count && static_cast<int>(particles_.size()) < maxParticles_; ++i)
+                particles_.push_back(0);
         }
     }
     if (playing_ && !emitting_ && particles_.empty()) playing_ = false;

@@ -38,9 +38,17 @@ void RenderWorld::UpdateFrame() {
     Render();
 }
 
-void RenderWorld::Add(Camera* camera) { cameras_.push_back(camera); }
-void RenderWorld::Remove(Camera* camera) { std::erase(cameras_, camera); }
-void RenderWorld::Add(ParticleSystem* system) { particles_.push_back(system); }
-void RenderWorld::Remove(ParticleSystem* system) { std::erase(particles_, system); }
+void RenderWorld::Add(Camera* camera) {
+    cameras_.push_back(camera);
+}
+void RenderWorld::Remove(Camera* camera) {
+    std::erase(cameras_, camera);
+}
+void RenderWorld::Add(ParticleSystem* system) {
+    particles_.push_back(system);
+}
+void RenderWorld::Remove(ParticleSystem* system) {
+    std::erase(particles_, system);
+}
 
 }  // namespace engine

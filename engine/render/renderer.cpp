@@ -8,24 +8,28 @@
 namespace engine {
 namespace {
 
-float& Channel(Color& c, char channel) { return channel == 'r' ? c.r : channel == 'g' ? c.g : channel == 'b' ? c.b : c.a; }
+float& Channel(Color& c, char channel) {
+    return channel == 'r' ? c.r : channel == 'g' ? c.g : channel == 'b' ? c.b : c.a;
+}
 
 // Clips may animate a sprite's colour and a renderer's own material colour, channel by channel.
 const bool kAnimatedColours = [] {
     for (char channel : {'r', 'g', 'b', 'a'}) {
-        AnimatedProperties::Register("SpriteRenderer", std::string("color.") + channel, [channel](Component& c, float v) {
-            auto& sprite = static_cast<SpriteRenderer&>(c);
-            Color color = sprite.color();
-            Channel(color, channel) = v;
-            sprite.SetColor(color);
-        });
-        AnimatedProperties::Register("Renderer", std::string("material.color.") + channel, [channel](Component& c, float v) {
-            if (Material* m = static_cast<Renderer&>(c).material()) {
-                Color color = m->color();
-                Channel(color, channel) = v;
-                m->SetColor(color);
-            }
-        });
+        AnimatedProperties::Register("SpriteRenderer", std::string("color.") + channel,
+                                     [channel](Component& c, float v) {
+                                         auto& sprite = static_cast<SpriteRenderer&>(c);
+                                         Color color = sprite.color();
+                                         Channel(color, channel) = v;
+                                         sprite.SetColor(color);
+                                     });
+        AnimatedProperties::Register("Renderer", std::string("material.color.") + channel,
+                                     [channel](Component& c, float v) {
+                                         if (Material* m = static_cast<Renderer&>(c).material()) {
+                                             Color color = m->color();
+                                             Channel(color, channel) = v;
+                                             m->SetColor(color);
+                                         }
+                                     });
     }
     return true;
 }();
@@ -68,7 +72,8 @@ Bounds Renderer::bounds() const {
     Bounds world(m.MultiplyPoint3x4(local.center), Vector3::zero());
     for (int corner = 0; corner < 8; ++corner) {
         const Vector3 e = local.extents;
-        const Vector3 p = local.center + Vector3(corner & 1 ? e.x : -e.x, corner & 2 ? e.y : -e.y, corner & 4 ? e.z : -e.z);
+        const Vector3 p =
+            local.center + Vector3(corner & 1 ? e.x : -e.x, corner & 2 ? e.y : -e.y, corner & 4 ? e.z : -e.z);
         world.Encapsulate(m.MultiplyPoint3x4(p));
     }
     return world;
@@ -76,7 +81,9 @@ Bounds Renderer::bounds() const {
 
 // ---- mesh and skinned renderers ------------------------------------------------------------------------
 
-void MeshRenderer::DeclareFields(FieldTable<MeshRenderer>& f) { f.Add("mesh", &MeshRenderer::mesh_); }
+void MeshRenderer::DeclareFields(FieldTable<MeshRenderer>& f) {
+    f.Add("mesh", &MeshRenderer::mesh_);
+}
 
 void SkinnedMeshRenderer::DeclareFields(FieldTable<SkinnedMeshRenderer>& f) {
     f.Add("mesh", &SkinnedMeshRenderer::mesh_)
@@ -115,8 +122,12 @@ void SpriteRenderer::DeclareFields(FieldTable<SpriteRenderer>& f) {
         .Add("flipY", &SpriteRenderer::flipY_);
 }
 
-Sprite* SpriteRenderer::sprite() { return sprite_.Get("Sprite renderer of " + name()); }
+Sprite* SpriteRenderer::sprite() {
+    return sprite_.Get("Sprite renderer of " + name());
+}
 
-void SpriteRenderer::SetSprite(Sprite* sprite) { sprite_.Set(sprite); }
+void SpriteRenderer::SetSprite(Sprite* sprite) {
+    sprite_.Set(sprite);
+}
 
 }  // namespace engine

@@ -6,9 +6,9 @@
 #include "engine/animation/animation_world.h"
 #include "engine/assets/resources.h"
 #include "engine/core/application.h"
-#include "engine/core/template.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/template.h"
 #include "engine/core/time.h"
 #include "support/engine_fixture.h"
 #include "support/test_files.h"
@@ -137,7 +137,9 @@ TEST_F(AnimationTest, ClipEventsAreReadInTimeOrder) {
     EXPECT_TRUE(none.eventTimes().empty());
 
     LogCapture log;
-    EXPECT_EQ(AnimationClip::FromJson(Json::parse(R"({"curves": [{"property": "x", "keys": [[0]]}]})"), "bad"), nullptr);
+    EXPECT_EQ(
+        AnimationClip::FromJson(Json::parse(R"({"curves": [{"property": "x", "keys": [[0]]}]})"), "bad"),
+        nullptr);
     EXPECT_TRUE(log.Contains(LogLevel::Error, "a key is [time, value]"));
 }
 
@@ -167,7 +169,9 @@ TEST_F(AnimationTest, TemplatesNameBuiltInControllersAndClips) {
     EXPECT_FLOAT_EQ(made->transform()->localScale().y, 0.5f);
 
     auto broken = Template::FromJson(
-        Json::parse(R"({"name": "Broken", "components": [{"type": "Animator", "controller": "Anim/Missing"}]})"), "broken");
+        Json::parse(
+            R"({"name": "Broken", "components": [{"type": "Animator", "controller": "Anim/Missing"}]})"),
+        "broken");
     LogCapture log;
     EXPECT_EQ(Instantiate(*broken)->GetComponent<Animator>()->GetCurrentAnimatorStateInfo().name, "");
     EXPECT_TRUE(log.Contains(LogLevel::Error, "no asset \"Anim/Missing\""));

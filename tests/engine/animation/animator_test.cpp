@@ -36,7 +36,8 @@ private:
     }
     void Note(const char* handler) {
         auto info = GetComponent<Animator>()->GetCurrentAnimatorStateInfo();
-        calls.push_back(std::string(handler) + "@" + info.name + ":" + std::to_string(info.normalizedTime * info.length));
+        calls.push_back(std::string(handler) + "@" + info.name + ":" +
+                        std::to_string(info.normalizedTime * info.length));
     }
 };
 
@@ -197,8 +198,8 @@ TEST_F(AnimatorTest, EventAtTheStartOfALoopFiresOnEntryAndOncePerLoop) {
     animator_->SetTrigger("Run");
     animator_->SetBool("Moving", true);
     Step(24);  // 3 seconds of a 1-second loop
-    EXPECT_EQ(log_->calls, (std::vector<std::string>{"Fire@Run:0.000000", "Fire@Run:1.000000", "Fire@Run:2.000000",
-                                                     "Fire@Run:3.000000"}));
+    EXPECT_EQ(log_->calls, (std::vector<std::string>{"Fire@Run:0.000000", "Fire@Run:1.000000",
+                                                     "Fire@Run:2.000000", "Fire@Run:3.000000"}));
 }
 
 TEST_F(AnimatorTest, OverrideClipChangesTheReportedLengthAndTheEvents) {
@@ -212,7 +213,8 @@ TEST_F(AnimatorTest, OverrideClipChangesTheReportedLengthAndTheEvents) {
     ASSERT_EQ(State(), "Spawn") << "a new controller starts from its default state";
 
     std::vector<std::pair<std::string, float>> clips;
-    for (const AnimationClip* clip : animator_->animationClips()) clips.emplace_back(clip->name(), clip->length());
+    for (const AnimationClip* clip : animator_->animationClips())
+        clips.emplace_back(clip->name(), clip->length());
     EXPECT_EQ(clips[3], (std::pair<std::string, float>{"Shotgun_Attack", 0.5f}));
 
     ToNormal();
@@ -235,7 +237,8 @@ TEST_F(AnimatorTest, OverrideClipChangesTheReportedLengthAndTheEvents) {
     outer->SetClip("Idle", &idle);
     animator_->SetRuntimeAnimatorController(outer);
     clips.clear();
-    for (const AnimationClip* clip : animator_->animationClips()) clips.emplace_back(clip->name(), clip->length());
+    for (const AnimationClip* clip : animator_->animationClips())
+        clips.emplace_back(clip->name(), clip->length());
     EXPECT_EQ(clips[1].first, "Calm");
     EXPECT_EQ(clips[3].first, "Shotgun_Attack");
 }
@@ -290,14 +293,18 @@ TEST(AnimatorControllerTest, BrokenControllersAreRefusedWithTheReason) {
         {R"({"states": []})", "at least one state"},
         {R"({"states": [{"name": "A", "clip": "Missing"}]})", "a clip the controller does not have"},
         {R"({"states": [{"name": "A"}, {"name": "A"}]})", "is taken"},
-        {R"({"states": [{"name": "A"}], "transitions": [{"from": "A", "to": "B", "exitTime": 1}]})", "does not exist"},
-        {R"({"states": [{"name": "A"}], "transitions": [{"from": "A", "to": "A"}]})", "needs a condition or an exit time"},
+        {R"({"states": [{"name": "A"}], "transitions": [{"from": "A", "to": "B", "exitTime": 1}]})",
+         "does not exist"},
+        {R"({"states": [{"name": "A"}], "transitions": [{"from": "A", "to": "A"}]})",
+         "needs a condition or an exit time"},
         {R"({"parameters": [{"name": "T", "type": "Trigger"}], "states": [{"name": "A"}],
              "transitions": [{"from": "A", "to": "A", "conditions": [{"parameter": "T", "mode": "Greater"}]}]})",
          "does not suit"},
-        {R"({"parameters": [{"name": "T", "type": "Vector"}], "states": [{"name": "A"}]})", "Trigger, Bool, Int or Float"},
+        {R"({"parameters": [{"name": "T", "type": "Vector"}], "states": [{"name": "A"}]})",
+         "Trigger, Bool, Int or Float"},
         {R"({"states": [{"name": "A", "next": "B"}]})", "next state \"B\""},
-        {R"({"clips": [{"name": "C", "events": [{"time": 0.5}]}], "states": [{"name": "A"}]})", "\"function\""},
+        {R"({"clips": [{"name": "C", "events": [{"time": 0.5}]}], "states": [{"name": "A"}]})",
+         "\"function\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);

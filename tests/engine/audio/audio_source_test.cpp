@@ -72,8 +72,8 @@ TEST(AudioClipTest, ClipLengthsAndSamplesOfWavAndOgg) {
 }
 
 TEST_F(AudioSourceTest, OneShotsEndAfterTheirClipLengthEvenWhileTheGameIsPaused) {
-    auto shortClip = Wav(800);   // 0.1 s
-    auto longClip = Wav(2400);   // 0.3 s
+    auto shortClip = Wav(800);  // 0.1 s
+    auto longClip = Wav(2400);  // 0.3 s
     source_->PlayOneShot(shortClip.get(), 0.5f);
     source_->PlayOneShot(longClip.get());
     EXPECT_TRUE(source_->isPlaying());
@@ -166,7 +166,8 @@ TEST_F(AudioSourceTest, CopiesKeepTheirClipAndAMissingBuiltInClipIsLoggedOnce) {
     EXPECT_FLOAT_EQ(copy->volume(), 0.3f);
 
     auto player = Template::FromJson(
-        Json::parse(R"({"name": "Player", "components": [{"type": "AudioSource", "clip": "Sound/SFX/NoSuchClip", "loop": true}]})"),
+        Json::parse(
+            R"({"name": "Player", "components": [{"type": "AudioSource", "clip": "Sound/SFX/NoSuchClip", "loop": true}]})"),
         "player");
     ASSERT_TRUE(player);
     auto* made = Instantiate(*player)->GetComponent<AudioSource>();

@@ -43,20 +43,18 @@ TEST_F(CameraTest, WorldToScreenForBothCameraKinds) {
     // units above and below the centre; the perspective one has a 90 degree field of view, so at 10 units
     // away it shows 10 units above and below.
     const Case cases[] = {
-        {true, {0, 0, 10}, {540, 960, 10}},
-        {true, {0, 5, 3}, {540, 1920, 3}},
-        {true, {-2.8125f, -5, 1}, {0, 0, 1}},
-        {false, {0, 0, 10}, {540, 960, 10}},
-        {false, {0, 10, 10}, {540, 1920, 10}},
-        {false, {5.625f, -10, 10}, {1080, 0, 10}},
+        {true, {0, 0, 10}, {540, 960, 10}},    {true, {0, 5, 3}, {540, 1920, 3}},
+        {true, {-2.8125f, -5, 1}, {0, 0, 1}},  {false, {0, 0, 10}, {540, 960, 10}},
+        {false, {0, 10, 10}, {540, 1920, 10}}, {false, {5.625f, -10, 10}, {1080, 0, 10}},
         {false, {0, 10, 20}, {540, 1440, 20}},
     };
     Camera* ortho = MakeCamera("Ortho", true);
     Camera* perspective = MakeCamera("Perspective", false);
     perspective->SetFieldOfView(90);
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.orthographic ? "orthographic " : "perspective ") + std::to_string(c.world.x) +
-                     ", " + std::to_string(c.world.y) + ", " + std::to_string(c.world.z));
+        SCOPED_TRACE(std::string(c.orthographic ? "orthographic " : "perspective ") +
+                     std::to_string(c.world.x) + ", " + std::to_string(c.world.y) + ", " +
+                     std::to_string(c.world.z));
         Camera* camera = c.orthographic ? ortho : perspective;
         ExpectNear(camera->WorldToScreenPoint(c.world), c.screen, 1e-2f);
         ExpectNear(camera->ScreenToWorldPoint(c.screen), c.world, 1e-3f);
@@ -68,7 +66,8 @@ TEST_F(CameraTest, PointsRoundTripForMovedTurnedAndViewportCameras) {
     auto target = std::make_unique<RenderTexture>(512, 256);
     for (bool orthographic : {true, false}) {
         for (bool toTexture : {false, true}) {
-            SCOPED_TRACE(std::string(orthographic ? "orthographic" : "perspective") + (toTexture ? " into a texture" : ""));
+            SCOPED_TRACE(std::string(orthographic ? "orthographic" : "perspective") +
+                         (toTexture ? " into a texture" : ""));
             Camera* camera = MakeCamera("Camera", orthographic);
             camera->transform()->SetPosition({3, 12, -7});
             camera->transform()->SetEulerAngles({50, 30, 0});
@@ -148,7 +147,8 @@ TEST_F(CameraTest, ImageEffectsFilterThePictureOncePerRenderedFrameInTurn) {
 
     first->SetEnabled(false);
     RenderWorld::Get().Render();
-    ASSERT_EQ(Graphics::blits().size(), 1u) << "the list starts again each frame; a disabled filter is skipped";
+    ASSERT_EQ(Graphics::blits().size(), 1u)
+        << "the list starts again each frame; a disabled filter is skipped";
     EXPECT_FLOAT_EQ(Graphics::blits()[0].material.GetFloat("_Value"), 0.9f);
 }
 

@@ -66,7 +66,8 @@ TEST_F(RenderersTest, TemplateMaterialsAreSharedByCopiesUntilARendererTakesItsOw
 
     LogCapture log;
     EXPECT_FALSE(Template::FromJson(Json::parse(R"({"name": "X", "components": [
-        {"type": "MeshRenderer", "mesh": "Teapot"}]})"), "bad"));
+        {"type": "MeshRenderer", "mesh": "Teapot"}]})"),
+                                    "bad"));
     EXPECT_TRUE(log.Contains(LogLevel::Error, "Teapot"));
 }
 
