@@ -1,10 +1,12 @@
 #include "app/game_app.h"
 
 #include <chrono>
+#include <csignal>
 #include <random>
 #include <system_error>
 #include <thread>
 
+#include "engine/assets/layer_settings.h"
 #include "engine/assets/settings.h"
 #include "engine/core/application.h"
 #include "engine/core/engine.h"
@@ -13,6 +15,7 @@
 #include "engine/math/random.h"
 #include "engine/window/window.h"
 #include "game/framework/game_scenes.h"
+#include "platform/platform_settings.h"
 
 namespace korvane {
 namespace {
@@ -30,10 +33,20 @@ bool MakeFolder(const std::filesystem::path& folder) {
     return !ec;
 }
 
+const char* SignalName(int signal) {
+    switch (signal) {
+        case SIGINT: return "SIGINT";
+        case SIGTERM: return "SIGTERM";
+        default: return "a stop signal";
+    }
+}
+
 }  // namespace
 
 int RunGame(const LaunchOptions& options) {
     using namespace engine;
+    // First of all, so a stop asked for during the start-up also ends in a clean stop.
+    StopSignalScope stopSignals;
     if (!options.logFile.empty() && !Debug::SetLogFile(options.logFile)) {
         Debug::LogError("Cannot open the log file " + options.logFile);
         return 1;
@@ -41,17 +54,26 @@ int RunGame(const LaunchOptions& options) {
     if (!MakeFolder(options.dataDir) || !MakeFolder(options.cacheDir)) return 1;
     Application::SetPaths(options.dataDir, options.cacheDir, ExecutableFolder() / "resources");
     EngineSettings::ApplyBuiltin();
+    LayerSettings::ApplyBuiltin();
     if (!options.patchUrl.empty()) EngineSettings::SetPatchBaseUrl(options.patchUrl);
     Debug::Log("Patch server: " + (EngineSettings::PatchBaseUrl().empty() ? "not set" : EngineSettings::PatchBaseUrl()));
     Application::SetTargetFrameRate(60);
     Preferences::Open(options.dataDir / "preferences.json");
+    // The phone's services stand in with their files in the data folder; the rest of their settings keep
+    // their defaults (a signed-in local player, ads watched to the end, purchases confirmed without money).
+    platform::PlatformSettings platformSettings;
+    platformSettings.dataFolder = options.dataDir;
+    platform::Configure(platformSettings);
     uint64_t seed = options.seed ? *options.seed : std::random_device{}();
     Random::Game().Seed(seed);
     Debug::Log("Korvane " + Application::version() + " starting (seed " + std::to_string(seed) + ")");
 
     std::unique_ptr<Window> window;
-    if (!options.headless) window = Window::Open("Korvane", 1280, 720);
+    std::string whyHeadless = "--headless";
+    if (!options.headless) window = Window::Open("Korvane", 1280, 720, whyHeadless);
     Application::SetHeadless(!window);
+    Debug::Log(window ? "Running windowed (video driver " + window->videoDriver() + ")"
+                      : "Running headless (" + whyHeadless + ")");
 
     Engine& engine = Engine::Get();
     Base::RegisterBuiltinScenes();
@@ -76,6 +98,7 @@ int RunGame(const LaunchOptions& options) {
         if (window) window->Present();
         if (Application::quitRequested()) break;
     }
+    if (Application::stopSignal()) Debug::Log(std::string("Stopping on ") + SignalName(Application::stopSignal()));
     Preferences::Close();
     engine.Reset();
     Debug::Log("Korvane stopped");

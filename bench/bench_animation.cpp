@@ -14,14 +14,11 @@ class Shooter : public Behaviour {
     KORVANE_COMPONENT(Shooter, Behaviour)
 
 public:
-    Shooter() { RegisterRoutine("Fire", &Shooter::Fire); }
+    Shooter() { RegisterMethod("Fire", &Shooter::Fire); }
     int shots = 0;
 
 private:
-    Routine Fire() {
-        ++shots;
-        co_return;
-    }
+    void Fire() { ++shots; }
 };
 
 const char* kController = R"({

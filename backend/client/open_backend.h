@@ -10,6 +10,8 @@ namespace backend {
 
 struct BackendOptions {
     std::string backendUrl;  // empty: run the service inside the game
+    // The game keeps it in its data folder, so the in-process service and the platform's sign-in stand-in
+    // share the sign-in secret kept there ("platform_secret").
     std::string databasePath = "korvane-backend.db";
     std::string contentFolder = "content/backend";
     bool allowCustomIdSignIn = false;  // developer setting; only for the in-process service

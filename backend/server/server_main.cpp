@@ -87,10 +87,6 @@ int RunServerMain(int argc, char** argv) {
         std::fprintf(stderr, "korvane-server: %s\n%s", problem.c_str(), kUsage);
         return 2;
     }
-    if (const char* secret = std::getenv("KORVANE_PLATFORM_SECRET"); secret && *secret) {
-        arguments.service.platformAuth = std::make_shared<LocalPlatformAuthVerifier>(secret);
-    }
-
     std::shared_ptr<BackendService> service;
     try {
         service = std::make_shared<BackendService>(arguments.service);

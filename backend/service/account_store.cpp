@@ -4,9 +4,9 @@
 #include <limits>
 
 #include "backend/protocol/operations.h"
-#include "backend/service/crypto.h"
 #include "backend/service/service_error.h"
 #include "backend/service/validation.h"
+#include "engine/crypto/crypto.h"
 
 namespace backend {
 namespace {
@@ -88,7 +88,7 @@ int64_t AccountStore::NowMs() const {
 
 std::string AccountStore::CreateAccount(Connection& db, const BackendContent& content,
                                         system_clock::time_point now) {
-    const std::string playerId = RandomHex(8);
+    const std::string playerId = engine::RandomHex(8);
     const int64_t nowMs = duration_cast<milliseconds>(now.time_since_epoch()).count();
     db.Run("INSERT INTO accounts (account_id, created_at_ms) VALUES (?1, ?2)", playerId, nowMs);
     for (const auto code : kCurrencyCodes) {
@@ -179,7 +179,8 @@ ItemInstance AccountStore::CreateItem(const CatalogItem& item, std::string_view 
                                       const StringMap& customData) {
     ValidateValue("Annotation", annotation);
     ValidateData("Data", customData);
-    ItemInstance instance{RandomHex(8), item.ItemId, item.ItemClass, std::string(annotation), customData};
+    ItemInstance instance{engine::RandomHex(8), item.ItemId, item.ItemClass, std::string(annotation),
+                          customData};
     db_.Run(
         "INSERT INTO items (instance_id, account_id, item_id, item_class, annotation, custom_data, "
         "granted_at_ms) "

@@ -2,15 +2,17 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <optional>
 
 #include "backend/protocol/operations.h"
 #include "backend/protocol/time_text.h"
 #include "backend/service/account_store.h"
-#include "backend/service/crypto.h"
 #include "backend/service/service_error.h"
 #include "backend/service/validation.h"
 #include "engine/core/log.h"
+#include "engine/crypto/crypto.h"
+#include "platform/game_services/local_auth_code.h"
 
 namespace backend {
 
@@ -28,6 +30,8 @@ struct BackendService::RequestScope {
 namespace {
 
 constexpr int64_t kMaxLeaderboardRows = 100;
+// How far the platform's clock may run ahead of the service's.
+constexpr seconds kPlatformClockSkew{60};
 constexpr size_t kMaxStatisticsPerRequest = 25;
 
 // The game's reads send its own account id; any other id is refused.
@@ -70,8 +74,11 @@ ServiceResponse BackendService::Refusal(std::string_view code, const std::string
 BackendService::BackendService(ServiceOptions options) : options_(std::move(options)) {
     if (!options_.clock) options_.clock = std::make_shared<SystemClock>();
     if (!options_.platformAuth) {
-        options_.platformAuth =
-            std::make_shared<LocalPlatformAuthVerifier>(std::string(kDefaultPlatformSecret));
+        const auto folder = std::filesystem::path(options_.databasePath).parent_path();
+        const auto secret =
+            platform::LoadPlatformSecret(folder.empty() ? std::filesystem::path(".") : folder);
+        if (!secret) throw std::runtime_error("the platform sign-in secret can be neither read nor made");
+        options_.platformAuth = std::make_shared<LocalPlatformAuthVerifier>(*secret);
     }
     content_ = LoadBackendContent(options_.contentFolder);
     database_ = std::make_unique<Database>(options_.databasePath);
@@ -155,7 +162,7 @@ std::string BackendService::CheckSession(Connection& db, std::string_view ticket
         throw ServiceError(ErrorCode::InvalidSession, "the request carries no session; sign in first");
     if (ticket.size() > 128) throw ServiceError(ErrorCode::InvalidSession, "the session ticket is not valid");
     auto row = db.Query("SELECT account_id, expires_at_ms FROM sessions WHERE ticket_hash = ?1",
-                        ToHex(Sha256(ticket)));
+                        engine::ToHex(engine::Sha256(ticket)));
     if (!row.Step()) throw ServiceError(ErrorCode::InvalidSession, "the session ticket is not valid");
     if (row.Int(1) <= duration_cast<milliseconds>(now.time_since_epoch()).count()) {
         throw ServiceError(ErrorCode::InvalidSession, "the session has expired; sign in again");
@@ -182,19 +189,30 @@ json BackendService::SignIn(RequestScope& scope, std::string_view kind, const st
     }
     const int64_t nowMs = duration_cast<milliseconds>(scope.now.time_since_epoch()).count();
     // Only a hash of the ticket is stored, so the database alone cannot be used to act as a player.
-    result.SessionTicket = RandomHex(32);
+    result.SessionTicket = engine::RandomHex(32);
     db.Run("DELETE FROM sessions WHERE expires_at_ms <= ?1", nowMs);
     db.Run("INSERT INTO sessions (ticket_hash, account_id, expires_at_ms) VALUES (?1, ?2, ?3)",
-           ToHex(Sha256(result.SessionTicket)), result.PlayerId,
+           engine::ToHex(engine::Sha256(result.SessionTicket)), result.PlayerId,
            nowMs + content_.SessionLifetimeSeconds * 1000);
     return result;
 }
 
 json BackendService::SignInWithPlatform(RequestScope& scope, const json& request) {
-    const auto platformId = options_.platformAuth->Verify(RequireString(request, "AuthCode"));
-    if (!platformId)
-        throw ServiceError(ErrorCode::InvalidAuthCode, "the platform authorisation code is not valid");
-    return SignIn(scope, "platform", *platformId, OptionalBool(request, "CreateAccount", false));
+    const auto code = options_.platformAuth->Verify(RequireString(request, "AuthCode"));
+    if (!code) throw ServiceError(ErrorCode::InvalidAuthCode, "the platform authorisation code is not valid");
+    // A code is good for minutes and once; a later expiry than any issued code can have is not trusted
+    // either, as its nonce would have to be kept that long.
+    if (code->expiresAt <= scope.now)
+        throw ServiceError(ErrorCode::InvalidAuthCode, "the platform authorisation code has expired");
+    if (code->expiresAt > scope.now + platform::kLocalAuthCodeLifetime + kPlatformClockSkew)
+        throw ServiceError(ErrorCode::InvalidAuthCode, "the platform authorisation code expires too late");
+    const int64_t nowMs = duration_cast<milliseconds>(scope.now.time_since_epoch()).count();
+    scope.db.Run("DELETE FROM used_platform_codes WHERE expires_at_ms <= ?1", nowMs);
+    if (scope.db.Query("SELECT 1 FROM used_platform_codes WHERE nonce = ?1", code->nonce).Step())
+        throw ServiceError(ErrorCode::InvalidAuthCode, "the platform authorisation code was already used");
+    scope.db.Run("INSERT INTO used_platform_codes (nonce, expires_at_ms) VALUES (?1, ?2)", code->nonce,
+                 duration_cast<milliseconds>(code->expiresAt.time_since_epoch()).count());
+    return SignIn(scope, "platform", code->platformPlayerId, OptionalBool(request, "CreateAccount", false));
 }
 
 json BackendService::SignInWithDeviceId(RequestScope& scope, const json& request) {

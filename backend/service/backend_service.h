@@ -23,7 +23,9 @@ struct ServiceOptions {
     // Developer setting: sign-in with a custom id has no secret, so it stays off in shipped builds.
     bool allowCustomIdSignIn = false;
     std::shared_ptr<const Clock> clock;                        // default: the system clock
-    std::shared_ptr<const PlatformAuthVerifier> platformAuth;  // default: LocalPlatformAuthVerifier
+    // Default: LocalPlatformAuthVerifier with the platform secret of the database's folder
+    // (platform::LoadPlatformSecret).
+    std::shared_ptr<const PlatformAuthVerifier> platformAuth;
 };
 
 // An answer: HTTP-style status and {"data": ...} on success or {"error": code, "errorMessage": text}.

@@ -1,3 +1,4 @@
+#include <iterator>
 #include <string>
 
 #include "backend/service/database.h"
@@ -6,7 +7,7 @@ namespace backend {
 namespace {
 
 // Version 1. A later version adds its changes as a step from the version before, so old files are upgraded.
-constexpr const char* kSchema = R"sql(
+constexpr const char* kSchemaVersion1 = R"sql(
 CREATE TABLE schema_version (version INTEGER NOT NULL);
 CREATE TABLE accounts (
     account_id TEXT PRIMARY KEY,
@@ -84,6 +85,26 @@ CREATE TABLE player_events (
 );
 )sql";
 
+// Version 2: the platform sign-in codes already used, kept until they expire so none signs in twice.
+constexpr const char* kSchemaStepTo2 = R"sql(
+CREATE TABLE used_platform_codes (
+    nonce TEXT PRIMARY KEY,
+    expires_at_ms INTEGER NOT NULL
+) WITHOUT ROWID;
+CREATE INDEX used_platform_codes_by_expiry ON used_platform_codes(expires_at_ms);
+)sql";
+
+// The steps that bring a database of version i + 1 to version i + 2.
+constexpr const char* kSchemaSteps[] = {kSchemaStepTo2};
+static_assert(std::size(kSchemaSteps) + 1 == Database::kSchemaVersion);
+
+void Upgrade(Connection& connection, int64_t fromVersion) {
+    for (int64_t version = fromVersion; version < Database::kSchemaVersion; ++version) {
+        connection.Execute(kSchemaSteps[version - 1]);
+    }
+    connection.Run("UPDATE schema_version SET version = ?1", Database::kSchemaVersion);
+}
+
 bool HasVersionTable(Connection& connection) {
     auto query =
         connection.Query("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'schema_version'");
@@ -100,13 +121,17 @@ void PrepareSchema(Connection& connection) {
                 "the database holds tables but no schema_version table; it is not a Korvane "
                 "backend database");
         }
-        connection.Execute(kSchema);
-        connection.Run("INSERT INTO schema_version (version) VALUES (?1)", Database::kSchemaVersion);
+        connection.Execute(kSchemaVersion1);
+        connection.Run("INSERT INTO schema_version (version) VALUES (?1)", 1);
+        Upgrade(connection, 1);
         return;
     }
-    auto query = connection.Query("SELECT version FROM schema_version");
-    if (!query.Step()) throw StorageError("the schema_version table is empty");
-    const int64_t version = query.Int(0);
+    int64_t version = 0;
+    {
+        auto query = connection.Query("SELECT version FROM schema_version");
+        if (!query.Step()) throw StorageError("the schema_version table is empty");
+        version = query.Int(0);
+    }
     if (version > Database::kSchemaVersion) {
         throw StorageError("the database has schema version " + std::to_string(version) +
                            ", newer than this program's version " + std::to_string(Database::kSchemaVersion) +
@@ -114,6 +139,7 @@ void PrepareSchema(Connection& connection) {
     }
     if (version < 1)
         throw StorageError("the database has an invalid schema version " + std::to_string(version));
+    if (version < Database::kSchemaVersion) Upgrade(connection, version);
 }
 
 }  // namespace backend

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "engine/animation/animation_events.h"
 #include "engine/animation/animation_world.h"
+#include "engine/core/behaviour.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 
@@ -138,7 +138,7 @@ void Animation::Update(float seconds) {
     for (double k = first; k <= last; k += 1)
         for (const AnimationEvent& e : events)
             if (inRange(k * length + e.time)) {
-                AnimationEvents::Send(*sceneObject(), e, *clip);
+                SendMethod(sceneObject(), e.functionName);
                 if (!self || playing_ != playing || !sceneObject()) return;
             }
     s = &states_[playing_];

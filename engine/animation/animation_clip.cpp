@@ -203,7 +203,7 @@ void AnimationClip::SampleAnimation(SceneObject* root, float time) const {
             SetTransformProperty(*target->transform(), c.binding.property, value);
             continue;
         }
-        const ComponentType* type = ComponentTypes::Get().Find(c.binding.component);
+        const ComponentType* type = TypeRegistry::Get().Find(c.binding.component, Component::StaticType());
         if (!type) continue;
         for (const auto& component : target->components()) {
             if (!component->type().IsA(*type)) continue;

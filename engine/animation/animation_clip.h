@@ -1,6 +1,6 @@
 #pragma once
-// Animation clips: a length, a loop flag, events that call a named handler on the animated object's
-// behaviours at keyed times, and keyframe curves on transform and component properties. Clips come with
+// Animation clips: a length, a loop flag, events that call a method by name on the animated object's
+// behaviours at keyed times (those the behaviours registered with RegisterMethod), and keyframe curves on transform and component properties. Clips come with
 // animator controllers, from "*.clip.json" assets, or are built at run time:
 //
 //     {"name": "Attack", "length": 0.5, "loop": false,

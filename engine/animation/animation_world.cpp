@@ -4,16 +4,10 @@
 
 #include "engine/animation/animation.h"
 #include "engine/animation/animator.h"
-#include "engine/core/scene_object.h"
 #include "engine/core/time.h"
 
 namespace engine {
 namespace {
-
-bool Live(const Component* c) {
-    const SceneObject* o = c->sceneObject();
-    return o && !o->isDormant() && o->activeInHierarchy() && !c->IsDestroying();
-}
 
 // Handles taken before updating: an event handler may add or destroy components.
 template <class T>
@@ -21,10 +15,10 @@ void UpdateAll(const std::vector<T*>& list, float gameSeconds, float realSeconds
     std::vector<Ref<T>> handles;
     handles.reserve(list.size());
     for (T* item : list)
-        if (item->enabled() && Live(item)) handles.emplace_back(item);
+        if (item->enabled() && item->isLive()) handles.emplace_back(item);
     for (const Ref<T>& handle : handles) {
         T* item = handle.get();
-        if (!item || !item->enabled() || !Live(item)) continue;
+        if (!item || !item->enabled() || !item->isLive()) continue;
         item->Update(item->updateMode() == AnimatorUpdateMode::UnscaledTime ? realSeconds : gameSeconds);
     }
 }
@@ -33,7 +27,11 @@ void UpdateAll(const std::vector<T*>& list, float gameSeconds, float realSeconds
 
 AnimationWorld& AnimationWorld::Get() {
     // Never destroyed: components freed while the program ends still leave it safely.
-    static AnimationWorld* world = new AnimationWorld();
+    static AnimationWorld* world = [] {
+        auto* w = new AnimationWorld();
+        Engine::Get().AddSystem(*w, {FrameStage::Animation});
+        return w;
+    }();
     return *world;
 }
 

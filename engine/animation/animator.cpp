@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "engine/animation/animation_events.h"
 #include "engine/animation/animation_world.h"
+#include "engine/core/behaviour.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 
@@ -278,7 +278,7 @@ void Animator::SendEvents(double t0, double t1, bool includeStart) {
         for (size_t i = 0; i < events.size(); ++i)
             if (inRange(events[i].time)) {
                 time_ = events[i].time;  // handlers read the state at the event's own time
-                AnimationEvents::Send(*sceneObject(), events[i], *clip);
+                SendMethod(sceneObject(), events[i].functionName);
                 if (!self || playing_ != controller_.runtime) return;
             }
         return;
@@ -288,7 +288,7 @@ void Animator::SendEvents(double t0, double t1, bool includeStart) {
         for (size_t i = 0; i < events.size(); ++i)
             if (inRange(k * length + events[i].time)) {
                 time_ = k * length + events[i].time;
-                AnimationEvents::Send(*sceneObject(), events[i], *clip);
+                SendMethod(sceneObject(), events[i].functionName);
                 if (!self || playing_ != controller_.runtime) return;
             }
 }

@@ -16,34 +16,8 @@ const std::vector<uint8_t>* Texture2D::pixels() const {
     return broken_ ? nullptr : &pixels_;
 }
 
-const FieldTable<DataAsset>::Entry* DataAssetType::FindField(std::string_view field) const {
-    for (const DataAssetType* t = this; t; t = t->base)
-        for (const auto& e : t->fields)
-            if (e.name == field) return &e;
-    return nullptr;
-}
-
-const DataAssetType* DataAssetTypes::Find(std::string_view name) const {
-    for (const auto& t : types_)
-        if (t->name == name) return t.get();
-    return nullptr;
-}
-
-const DataAssetType& DataAssetTypes::Add(std::unique_ptr<DataAssetType> type) {
-    if (const DataAssetType* existing = Find(type->name)) {
-        Debug::LogError("Record type registered twice: " + type->name);
-        return *existing;
-    }
-    types_.push_back(std::move(type));
-    return *types_.back();
-}
-
 const DataAssetType& DataAsset::StaticType() {
-    static const DataAssetType& type = []() -> const DataAssetType& {
-        auto t = std::make_unique<DataAssetType>();
-        t->name = "DataAsset";
-        return DataAssetTypes::Get().Add(std::move(t));
-    }();
+    static const DataAssetType& type = RegisterRootType("DataAsset", typeid(DataAsset), __FILE__);
     return type;
 }
 
@@ -54,16 +28,17 @@ std::unique_ptr<DataAsset> DataAsset::FromJson(const Json& json, const std::stri
         return nullptr;
     }
     const std::string typeName = json["record"].get<std::string>();
-    const DataAssetType* type = DataAssetTypes::Get().Find(typeName);
+    const DataAssetType* type = TypeRegistry::Get().Find(typeName, StaticType());
     if (!type) {
-        ctx.Error("unknown record type \"" + typeName + "\"");
+        ctx.Error(TypeRegistry::Get().Find(typeName) ? "\"" + typeName + "\" is not a record type"
+                                                     : "unknown record type \"" + typeName + "\"");
         return nullptr;
     }
     if (!type->create) {
         ctx.Error("record type \"" + typeName + "\" cannot be created");
         return nullptr;
     }
-    std::unique_ptr<DataAsset> asset = type->create();
+    std::unique_ptr<DataAsset> asset(static_cast<DataAsset*>(type->create().release()));
     if (json.contains("fields")) {
         const Json& fields = json["fields"];
         if (!fields.is_object()) {
@@ -71,7 +46,7 @@ std::unique_ptr<DataAsset> DataAsset::FromJson(const Json& json, const std::stri
             return nullptr;
         }
         for (auto it = fields.begin(); it != fields.end(); ++it) {
-            const FieldTable<DataAsset>::Entry* field = type->FindField(it.key());
+            const RegisteredType::Field* field = type->FindField(it.key());
             if (!field) {
                 ctx.Warning("unknown field \"" + it.key() + "\" of " + typeName);
                 continue;

@@ -12,6 +12,7 @@
 #include "engine/core/fields.h"
 #include "engine/core/object.h"
 #include "engine/core/template.h"
+#include "engine/core/type_registry.h"
 #include "engine/math/rect.h"
 #include "engine/math/vector2.h"
 
@@ -20,7 +21,7 @@ namespace engine {
 class Asset : public Object {
 public:
     const std::string& name() const override { return name_; }
-    // Set by the loader: the file name up to its first "." (or a sprite's own name).
+    // Set by the loader: the file name without its kind's ending (or a sprite's own name).
     void SetName(std::string name) { name_ = std::move(name); }
 
 private:
@@ -149,71 +150,12 @@ private:
 
 class DataAsset;
 
-// A registered record type: its name (what a record file's "record" names), its base and its own fields.
-struct DataAssetType {
-    std::string name;
-    const DataAssetType* base = nullptr;
-    std::function<std::unique_ptr<DataAsset>()> create;  // empty for abstract types
-    std::vector<FieldTable<DataAsset>::Entry> fields;
-
-    bool IsA(const DataAssetType& other) const {
-        for (const DataAssetType* t = this; t; t = t->base)
-            if (t == &other) return true;
-        return false;
-    }
-    // Its own fields first, then its bases'.
-    const FieldTable<DataAsset>::Entry* FindField(std::string_view field) const;
-};
-
-class DataAssetTypes {
-public:
-    static DataAssetTypes& Get() {
-        static DataAssetTypes types;
-        return types;
-    }
-    const DataAssetType* Find(std::string_view name) const;
-    const DataAssetType& Add(std::unique_ptr<DataAssetType> type);
-
-private:
-    std::vector<std::unique_ptr<DataAssetType>> types_;
-};
-
-template <class T, class Base>
-const DataAssetType& RegisterDataAssetType(const char* name) {
-    auto type = std::make_unique<DataAssetType>();
-    type->name = name;
-    if constexpr (!std::is_same_v<T, Base>) type->base = &Base::StaticType();
-    if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
-        type->create = [] { return std::unique_ptr<DataAsset>(new T()); };
-    if constexpr (HasFieldTable<T>) {
-        for (const auto& e : FieldsOf<T>().entries()) {
-            type->fields.push_back({e.name,
-                                    [load = e.load](DataAsset& a, const Json& j, LoadContext& ctx) {
-                                        return load(static_cast<T&>(a), j, ctx);
-                                    },
-                                    [copy = e.copy](const DataAsset& s, DataAsset& d, const CopyContext& cc) {
-                                        copy(static_cast<const T&>(s), static_cast<T&>(d), cc);
-                                    }});
-        }
-    }
-    return DataAssetTypes::Get().Add(std::move(type));
-}
-
-// Put at the top of every data asset class: names the record type and registers it (with its
-// DeclareFields, which lists the class's own fields; the base's come from the base).
-#define KORVANE_DATA_ASSET(Type, Base)                                                                  \
-public:                                                                                                 \
-    using Super = Base;                                                                                 \
-    static const ::engine::DataAssetType& StaticType() {                                                \
-        static const ::engine::DataAssetType& type = ::engine::RegisterDataAssetType<Type, Base>(#Type); \
-        return type;                                                                                    \
-    }                                                                                                   \
-    const ::engine::DataAssetType& type() const override { return StaticType(); }                       \
-                                                                                                        \
-private:                                                                                                \
-    inline static const ::engine::DataAssetType& registeredType_ = StaticType();                        \
-                                                                                                        \
-public:
+// Put at the top of every data asset class: names the record type and registers it under its plain class
+// name (with its DeclareFields, which lists the class's own fields; the base's come from the base).
+#define KORVANE_DATA_ASSET(Type, Base) KORVANE_REGISTERED_TYPE(Type, Base, ::engine::DataAsset, #Type)
+// The same for a namesake of another registered type, under the name records use for it.
+#define KORVANE_DATA_ASSET_NAMED(Type, Base, RegisteredName) \
+    KORVANE_REGISTERED_TYPE(Type, Base, ::engine::DataAsset, RegisteredName)
 
 // "*.json": a record of a registered type, written as
 //     {"record": "ChapterInfo", "fields": {"chapter": 3, "Entities_Stages": [...]}}
@@ -227,5 +169,50 @@ public:
     // type is unknown or a field is broken. Unknown fields are warned about.
     static std::unique_ptr<DataAsset> FromJson(const Json& json, const std::string& source);
 };
+
+// A record type that is a plain struct with a field table (the game's tables and stage layouts, which
+// game code also reads from JSON of its own): the asset holds one as value. Registered in a source file:
+//     KORVANE_RECORD_ASSET(Infos::ChapterInfo, "ChapterInfo")
+template <class T>
+class RecordAsset : public DataAsset {
+public:
+    explicit RecordAsset(const DataAssetType& type) : type_(&type) {}
+    const DataAssetType& type() const override { return *type_; }
+    T value{};
+
+private:
+    const DataAssetType* type_;
+};
+
+template <class T>
+    requires HasFieldTable<T>
+const DataAssetType& RegisterRecordAsset(const char* name, const char* declaredIn) {
+    static const DataAssetType* registered = nullptr;
+    auto type = std::make_unique<RegisteredType>();
+    type->name = name;
+    type->className = ClassNameOf(typeid(T));
+    type->declaredIn = declaredIn;
+    type->base = &DataAsset::StaticType();
+    type->create = [] { return std::unique_ptr<Object>(static_cast<DataAsset*>(new RecordAsset<T>(*registered))); };
+    for (const auto& e : FieldsOf<T>().entries()) {
+        type->fields.push_back({e.name,
+                                [load = e.load](Object& o, const Json& j, LoadContext& ctx) {
+                                    return load(static_cast<RecordAsset<T>&>(static_cast<DataAsset&>(o)).value, j, ctx);
+                                },
+                                [copy = e.copy](const Object& s, Object& d, const CopyContext& cc) {
+                                    copy(static_cast<const RecordAsset<T>&>(static_cast<const DataAsset&>(s)).value,
+                                         static_cast<RecordAsset<T>&>(static_cast<DataAsset&>(d)).value, cc);
+                                }});
+    }
+    registered = &TypeRegistry::Get().Add(std::move(type));
+    return *registered;
+}
+
+#define KORVANE_RECORD_ASSET_JOIN2(a, b) a##b
+#define KORVANE_RECORD_ASSET_JOIN(a, b) KORVANE_RECORD_ASSET_JOIN2(a, b)
+#define KORVANE_RECORD_ASSET(Type, RegisteredName)                                                       \
+    [[maybe_unused]] static const ::engine::DataAssetType& KORVANE_RECORD_ASSET_JOIN(korvaneRecordType_, \
+                                                                                     __LINE__) =         \
+        ::engine::RegisterRecordAsset<Type>(RegisteredName, __FILE__)
 
 }  // namespace engine

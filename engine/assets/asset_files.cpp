@@ -31,34 +31,54 @@ std::string ToLower(std::string_view text) {
     return lower;
 }
 
+namespace {
+
+struct KindEnding {
+    std::string_view ending;
+    AssetKind kind;
+};
+
+// Longer endings first: "x.template.json" is a template, not a record.
+constexpr std::array<KindEnding, 12> kKindEndings = {{
+    {".template.json", AssetKind::Template},
+    {".scene.json", AssetKind::Scene},
+    {".controller.json", AssetKind::AnimatorController},
+    {".clip.json", AssetKind::AnimationClip},
+    {".sprites.json", AssetKind::SpriteSheet},
+    {".json", AssetKind::Record},
+    {".txt", AssetKind::Text},
+    {".png", AssetKind::Image},
+    {".wav", AssetKind::Audio},
+    {".ogg", AssetKind::Audio},
+    {".ttf", AssetKind::Font},
+    {".otf", AssetKind::Font},
+}};
+
+std::string_view LastElement(std::string_view path) {
+    const size_t slash = path.find_last_of("/\\");
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+const KindEnding* FindKindEnding(std::string_view name) {
+    for (const KindEnding& k : kKindEndings)
+        if (EndsWithNoCase(name, k.ending)) return &k;
+    return nullptr;
+}
+
+}  // namespace
+
 AssetKind AssetKindOf(std::string_view fileName) {
-    // Longer endings first: "x.template.json" is a template, not a record.
-    static constexpr std::array<std::pair<std::string_view, AssetKind>, 13> kinds = {{
-        {".template.json", AssetKind::Template},
-        {".scene.json", AssetKind::Scene},
-        {".controller.json", AssetKind::AnimatorController},
-        {".clip.json", AssetKind::AnimationClip},
-        {".sprites.json", AssetKind::SpriteSheet},
-        {".json", AssetKind::Record},
-        {".txt", AssetKind::Text},
-        {".png", AssetKind::Image},
-        {".wav", AssetKind::Audio},
-        {".ogg", AssetKind::Audio},
-        {".ttf", AssetKind::Font},
-        {".otf", AssetKind::Font},
-        {"", AssetKind::Unknown},
-    }};
-    std::string_view name = fileName.substr(fileName.find_last_of('/') + 1);
+    const std::string_view name = LastElement(fileName);
     if (name.empty() || name.front() == '.') return AssetKind::Unknown;
-    for (const auto& [end, kind] : kinds)
-        if (!end.empty() && EndsWithNoCase(name, end)) return kind;
-    return AssetKind::Unknown;
+    const KindEnding* k = FindKindEnding(name);
+    return k ? k->kind : AssetKind::Unknown;
 }
 
 std::string_view AssetNameOf(std::string_view path) {
-    size_t slash = path.find_last_of("/\\");
-    std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-    return name.substr(0, name.find('.'));
+    const std::string_view name = LastElement(path);
+    // Only a kind's ending goes: other dots belong to the name ("Effect_v1.2").
+    const KindEnding* k = FindKindEnding(name);
+    return k ? name.substr(0, name.size() - k->ending.size()) : name;
 }
 
 bool ParseJsonText(std::string_view text, Json& out, std::string& error) {

@@ -1,7 +1,7 @@
 #pragma once
 // How a file's asset kind is known: by the end of its file name (see content/bundles/README.md).
-// An asset's name is its file name without folder, cut at the first ".": "UI/UIBattery.template.json"
-// holds the template "UIBattery".
+// An asset's name is its file name without folder and without its kind's ending:
+// "UI/UIBattery.template.json" holds the template "UIBattery", "FX/Effect_v1.2.png" the image "Effect_v1.2".
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,7 +25,8 @@ enum class AssetKind : uint8_t {
 };
 
 AssetKind AssetKindOf(std::string_view fileName);
-// The asset name of a file or of a look-up: the last path element up to its first ".".
+// The asset name of a file or of a look-up: the last path element without a kind's ending (an ending of
+// no kind stays: "Effect_v1.2" is a whole name).
 std::string_view AssetNameOf(std::string_view path);
 std::string ToLower(std::string_view text);
 

@@ -26,9 +26,10 @@ std::string Resources::Key(std::string_view path) {
     std::replace(key.begin(), key.end(), '\\', '/');
     while (!key.empty() && key.front() == '/') key.erase(key.begin());
     while (!key.empty() && key.back() == '/') key.pop_back();
-    size_t slash = key.find_last_of('/');
-    size_t dot = key.find('.', slash == std::string::npos ? 0 : slash + 1);
-    if (dot != std::string::npos) key.resize(dot);
+    // The folder stays; the last element loses its kind's ending, as the catalog's keys do.
+    const size_t slash = key.find_last_of('/');
+    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    key.resize(nameStart + AssetNameOf(std::string_view(key).substr(nameStart)).size());
     return key;
 }
 

@@ -105,13 +105,10 @@ void AudioSource::Update(float seconds) {
     });
 }
 
-void AudioSource::SetLive(bool live) {
-    if (live == live_) return;
-    live_ = live;
-    if (live && playOnAwake_)
-        Play();
-    else if (!live)
-        Stop();
+void AudioSource::OnLive() {
+    if (playOnAwake_ && enabled_) Play();
 }
+
+void AudioSource::OnNotLive() { Stop(); }
 
 }  // namespace engine

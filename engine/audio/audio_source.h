@@ -59,9 +59,9 @@ public:
 
     // Advances by real seconds; the audio world calls it once a frame.
     void Update(float seconds);
-    // The audio world tells when the object comes alive or stops being so.
-    void SetLive(bool live);
-    bool live() const { return live_; }
+
+    void OnLive() override;
+    void OnNotLive() override;
 
 private:
     struct OneShot {
@@ -78,7 +78,6 @@ private:
     std::string output_;
     bool playing_ = false;
     bool paused_ = false;
-    bool live_ = false;
     double time_ = 0;
     std::vector<OneShot> oneShots_;
 };

@@ -3,25 +3,23 @@
 #include <algorithm>
 
 #include "engine/audio/audio_source.h"
-#include "engine/core/scene_object.h"
 #include "engine/core/time.h"
 
 namespace engine {
 
 AudioWorld& AudioWorld::Get() {
     // Never destroyed: components freed while the program ends still leave it safely.
-    static AudioWorld* world = new AudioWorld();
+    static AudioWorld* world = [] {
+        auto* w = new AudioWorld();
+        Engine::Get().AddSystem(*w, {FrameStage::Audio});
+        return w;
+    }();
     return *world;
 }
 
 void AudioWorld::Update(float realSeconds) {
-    for (AudioSource* source : sources_) {
-        const SceneObject* o = source->sceneObject();
-        const bool live =
-            source->enabled() && o && !o->isDormant() && o->activeInHierarchy() && !source->IsDestroying();
-        source->SetLive(live);
-        if (live) source->Update(realSeconds);
-    }
+    for (AudioSource* source : sources_)
+        if (source->enabled() && source->isLive()) source->Update(realSeconds);
 }
 
 void AudioWorld::UpdateFrame() {

@@ -7,6 +7,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/preferences.h"
 
 extern char** environ;
 
@@ -30,14 +31,38 @@ AppState& State() {
     return state;
 }
 
+// Written by the signal handler, so a plain sig_atomic_t.
+volatile sig_atomic_t stopSignalReceived = 0;
+
+extern "C" void OnStopSignal(int signal) { stopSignalReceived = signal; }
+
 }  // namespace
 
 void Application::Quit() {
     Debug::Log("Application quit requested");
     State().quit = true;
 }
-bool Application::quitRequested() { return State().quit; }
-void Application::CancelQuit() { State().quit = false; }
+bool Application::quitRequested() { return State().quit || stopSignalReceived != 0; }
+void Application::CancelQuit() {
+    State().quit = false;
+    stopSignalReceived = 0;
+}
+int Application::stopSignal() { return stopSignalReceived; }
+
+StopSignalScope::StopSignalScope() {
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    // A second signal of the kind ends the process at once, should the clean stop hang.
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, &previousInterrupt_);
+    sigaction(SIGTERM, &action, &previousTerminate_);
+}
+
+StopSignalScope::~StopSignalScope() {
+    sigaction(SIGINT, &previousInterrupt_, nullptr);
+    sigaction(SIGTERM, &previousTerminate_, nullptr);
+}
 
 int Application::targetFrameRate() { return State().targetFrameRate; }
 void Application::SetTargetFrameRate(int framesPerSecond) { State().targetFrameRate = framesPerSecond; }
@@ -60,11 +85,14 @@ bool Application::isPaused() { return State().paused; }
 void Application::SetFocus(bool hasFocus) {
     State().focused = hasFocus;
     Engine::Get().SendApplicationFocus(hasFocus);
+    // After the hooks, so what they store is saved too.
+    if (!hasFocus) Preferences::Save();
 }
 
 void Application::SetPaused(bool paused) {
     State().paused = paused;
     Engine::Get().SendApplicationPause(paused);
+    if (paused) Preferences::Save();
 }
 
 bool Application::isHeadless() { return State().headless; }

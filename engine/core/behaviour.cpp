@@ -4,6 +4,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/scene_object.h"
 
 namespace engine {
 
@@ -45,13 +46,92 @@ bool Behaviour::HasRoutine(std::string_view name) const {
     return std::any_of(namedRoutines_.begin(), namedRoutines_.end(), [&](const auto& r) { return r.first == name; });
 }
 
-void Behaviour::RegisterRoutine(std::string name, std::function<Routine()> factory) {
-    for (auto& entry : namedRoutines_)
+namespace {
+// A later registration of a name replaces the earlier one in its place.
+template <class F>
+void SetNamed(std::vector<std::pair<std::string, F>>& list, std::string name, F value) {
+    for (auto& entry : list)
         if (entry.first == name) {
-            entry.second = std::move(factory);
+            entry.second = std::move(value);
             return;
         }
-    namedRoutines_.emplace_back(std::move(name), std::move(factory));
+    list.emplace_back(std::move(name), std::move(value));
+}
+}  // namespace
+
+void Behaviour::RegisterRoutine(std::string name, std::function<Routine()> factory) {
+    SetNamed(namedRoutines_, std::move(name), std::move(factory));
+}
+
+void Behaviour::RegisterMethod(std::string name, std::function<void()> method) {
+    SetNamed(methods_, std::move(name), std::move(method));
+}
+
+bool Behaviour::HasMethod(std::string_view name) const {
+    return std::any_of(methods_.begin(), methods_.end(), [&](const auto& m) { return m.first == name; });
+}
+
+bool Behaviour::CallMethod(std::string_view name) {
+    for (const auto& [methodName, method] : methods_)
+        if (methodName == name) {
+            auto call = method;  // the method may register others
+            CallHook(this, name, call);
+            return true;
+        }
+    return false;
+}
+
+void LogHookException(const Behaviour* b, std::string_view hook, const char* what) {
+    std::string text = "Exception in " + std::string(hook) + " of " + b->name() + " (" + b->type().name + ")";
+    if (what) text += std::string(": ") + what;
+    Debug::LogError(text);
+}
+
+namespace {
+// Handles first: a hook may add, remove or destroy components of the object.
+std::vector<Ref<Behaviour>> LiveBehavioursOf(const SceneObject* object) {
+    std::vector<Ref<Behaviour>> list;
+    if (!object) return list;
+    for (const auto& c : object->components())
+        if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->isActiveAndEnabled() && !b->IsDestroying())
+            list.emplace_back(b);
+    return list;
+}
+}  // namespace
+
+void SendHook(SceneObject* object, std::string_view hook, const std::function<void(Behaviour&)>& call) {
+    for (const Ref<Behaviour>& ref : LiveBehavioursOf(object))
+        if (Behaviour* b = ref.get(); b && b->sceneObject() == object && b->isActiveAndEnabled())
+            CallHook(b, hook, [&] { call(*b); });
+}
+
+void SendTriggerEnter(SceneObject* o, Collider* other) {
+    SendHook(o, "OnTriggerEnter", [other](Behaviour& b) { b.OnTriggerEnter(other); });
+}
+void SendTriggerStay(SceneObject* o, Collider* other) {
+    SendHook(o, "OnTriggerStay", [other](Behaviour& b) { b.OnTriggerStay(other); });
+}
+void SendTriggerExit(SceneObject* o, Collider* other) {
+    SendHook(o, "OnTriggerExit", [other](Behaviour& b) { b.OnTriggerExit(other); });
+}
+void SendCollisionEnter(SceneObject* o, const Collision& c) {
+    SendHook(o, "OnCollisionEnter", [&c](Behaviour& b) { b.OnCollisionEnter(c); });
+}
+void SendCollisionStay(SceneObject* o, const Collision& c) {
+    SendHook(o, "OnCollisionStay", [&c](Behaviour& b) { b.OnCollisionStay(c); });
+}
+void SendCollisionExit(SceneObject* o, const Collision& c) {
+    SendHook(o, "OnCollisionExit", [&c](Behaviour& b) { b.OnCollisionExit(c); });
+}
+
+int SendMethod(SceneObject* object, std::string_view method) {
+    int ran = 0;
+    for (const Ref<Behaviour>& ref : LiveBehavioursOf(object))
+        if (Behaviour* b = ref.get(); b && b->sceneObject() == object && b->isActiveAndEnabled())
+            ran += b->CallMethod(method) ? 1 : 0;
+    if (ran == 0)
+        Debug::LogError("'" + std::string(method) + "' has no receiver on " + (object ? object->name() : "null"));
+    return ran;
 }
 
 void Behaviour::StopRoutine(RoutineHandle handle) { RoutineScheduler::Get().Stop(handle); }

@@ -1,5 +1,8 @@
 #pragma once
-// Script components: the hooks the frame loop calls, and routines started on them.
+// Script components: the hooks the frame loop calls, routines started on them, and methods called by
+// name. The component lifecycle hooks (component.h) run around these: OnLive before OnCreated/OnEnabled,
+// OnNotLive after OnDisabled, OnRemoved after OnDestroyed.
+#include <exception>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -21,6 +24,7 @@ public:
 
     bool enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
+    bool IsEnabledSelf() const override { return enabled_; }
     // Enabled, on an object that is active in its hierarchy.
     bool isActiveAndEnabled() const;
 
@@ -54,7 +58,21 @@ public:
     void StopAllRoutines();
     bool HasRoutine(std::string_view name) const;
 
+    // ---- methods called by name (animation events: "Fire_Weapon", "Loading", ...) -------------------
+    // Runs the method registered under this name (exceptions logged); false when there is none.
+    bool CallMethod(std::string_view name);
+    bool HasMethod(std::string_view name) const;
+
 protected:
+    // Registers a method that can be called by name; call in the constructor. As with routines, a
+    // derived class's registration of a name replaces its base's.
+    void RegisterMethod(std::string name, std::function<void()> method);
+    template <class T>
+    void RegisterMethod(std::string name, void (T::*method)()) {
+        T* self = static_cast<T*>(this);
+        RegisterMethod(std::move(name), [self, method] { (self->*method)(); });
+    }
+
     // Registers a routine by name; call in the constructor. Later registrations of a name win, so a
     // derived class's constructor overrides its base's.
     void RegisterRoutine(std::string name, std::function<Routine()> factory);
@@ -74,9 +92,39 @@ private:
     bool enabledCalled_ = false;  // OnEnabled ran without a matching OnDisabled
     bool started_ = false;
     bool startQueued_ = false;
+    bool destroyedCalled_ = false;
     int dispatchIndex_ = -1;      // place in the engine's hook list
     std::vector<RoutineHandle> routines_;
     std::vector<std::pair<std::string, std::function<Routine()>>> namedRoutines_;
+    std::vector<std::pair<std::string, std::function<void()>>> methods_;
 };
+
+// Runs one hook of a behaviour; an exception is logged with the hook, the object and the type, and the
+// caller goes on (the frame loop with the next hook).
+void LogHookException(const Behaviour* b, std::string_view hook, const char* what);
+template <class F>
+void CallHook(Behaviour* b, std::string_view hook, F&& call) {
+    try {
+        call();
+    } catch (const std::exception& e) {
+        LogHookException(b, hook, e.what());
+    } catch (...) {
+        LogHookException(b, hook, nullptr);
+    }
+}
+
+// ---- hooks sent to an object, by engine systems (physics calls the trigger and collision ones) -------
+// Every behaviour of the object that is enabled and active gets the hook, in component order; an
+// exception in one is logged and the next still gets it. Hooks may destroy or change the object.
+void SendHook(SceneObject* object, std::string_view hook, const std::function<void(Behaviour&)>& call);
+void SendTriggerEnter(SceneObject* object, Collider* other);
+void SendTriggerStay(SceneObject* object, Collider* other);
+void SendTriggerExit(SceneObject* object, Collider* other);
+void SendCollisionEnter(SceneObject* object, const Collision& collision);
+void SendCollisionStay(SceneObject* object, const Collision& collision);
+void SendCollisionExit(SceneObject* object, const Collision& collision);
+// Calls the named method on every enabled, active behaviour of the object that registered it; returns
+// how many ran. None (logged as an error naming the object and the method) returns 0.
+int SendMethod(SceneObject* object, std::string_view method);
 
 }  // namespace engine

@@ -1,6 +1,6 @@
 #pragma once
-// Components and the registry of component types: every component type registers its name, its base and
-// its field table, so templates can name it and set its fields.
+// Components: the parts of a scene object. Every component type is registered (engine/core/type_registry.h)
+// with its name, its base and its field table, so templates can name it and set its fields.
 #include <functional>
 #include <memory>
 #include <string>
@@ -8,6 +8,7 @@
 
 #include "engine/core/fields.h"
 #include "engine/core/object.h"
+#include "engine/core/type_registry.h"
 
 namespace engine {
 
@@ -15,70 +16,12 @@ class SceneObject;
 class Transform;
 class Component;
 
-struct ComponentType {
-    std::string name;
-    const ComponentType* base = nullptr;
-    std::function<std::unique_ptr<Component>()> create;  // empty for abstract types
-    // The type's own fields (not its bases').
-    std::vector<FieldTable<Component>::Entry> fields;
-
-    bool IsA(const ComponentType& other) const {
-        for (const ComponentType* t = this; t; t = t->base)
-            if (t == &other) return true;
-        return false;
-    }
-    const FieldTable<Component>::Entry* FindField(std::string_view field) const;
-    void CopyFields(const Component& source, Component& target, const CopyContext& copies) const;
-};
-
-class ComponentTypes {
-public:
-    static ComponentTypes& Get() {
-        static ComponentTypes types;
-        return types;
-    }
-    const ComponentType* Find(std::string_view name) const;
-    const ComponentType& Add(std::unique_ptr<ComponentType> type);
-
-private:
-    std::vector<std::unique_ptr<ComponentType>> types_;
-};
-
-template <class T, class Base>
-const ComponentType& RegisterComponentType(const char* name) {
-    auto type = std::make_unique<ComponentType>();
-    type->name = name;
-    if constexpr (!std::is_same_v<T, Base>) type->base = &Base::StaticType();
-    if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
-        type->create = [] { return std::unique_ptr<Component>(new T()); };
-    if constexpr (HasFieldTable<T>) {
-        for (const auto& e : FieldsOf<T>().entries()) {
-            type->fields.push_back({e.name,
-                                    [load = e.load](Component& c, const Json& j, LoadContext& ctx) {
-                                        return load(static_cast<T&>(c), j, ctx);
-                                    },
-                                    [copy = e.copy](const Component& s, Component& d, const CopyContext& cc) {
-                                        copy(static_cast<const T&>(s), static_cast<T&>(d), cc);
-                                    }});
-        }
-    }
-    return ComponentTypes::Get().Add(std::move(type));
-}
-
-// Put at the top of every component class: names the type and registers it (with its DeclareFields).
-#define KORVANE_COMPONENT(Type, Base)                                                               \
-public:                                                                                             \
-    using Super = Base;                                                                             \
-    static const ::engine::ComponentType& StaticType() {                                            \
-        static const ::engine::ComponentType& type = ::engine::RegisterComponentType<Type, Base>(#Type); \
-        return type;                                                                                \
-    }                                                                                               \
-    const ::engine::ComponentType& type() const override { return StaticType(); }                   \
-                                                                                                    \
-private:                                                                                            \
-    inline static const ::engine::ComponentType& registeredType_ = StaticType();                    \
-                                                                                                    \
-public:
+// Put at the top of every component class: names the type and registers it under its plain class name
+// (with its DeclareFields).
+#define KORVANE_COMPONENT(Type, Base) KORVANE_REGISTERED_TYPE(Type, Base, ::engine::Component, #Type)
+// The same for a namesake of another registered type, under the name content uses for it ("ui::Button").
+#define KORVANE_COMPONENT_NAMED(Type, Base, RegisteredName) \
+    KORVANE_REGISTERED_TYPE(Type, Base, ::engine::Component, RegisteredName)
 
 class Component : public Object {
 public:
@@ -102,6 +45,30 @@ public:
 
     // Component kinds that cannot be removed or doubled (the transform).
     virtual bool IsBuiltIn() const { return false; }
+    // Its own switch (a behaviour's enabled flag); plain components are always on.
+    virtual bool IsEnabledSelf() const { return true; }
+    // On, and its object active in its scene: what back ends should be running.
+    bool isLive() const { return live_; }
+
+    // ---- lifecycle, for engine back ends (colliders, bodies, agents, sources, animators, renderers) --
+    // Every component gets these, in this order:
+    //   OnFieldsLoaded  after its fields were read from a template or copied (and references resolved);
+    //                   its object is still dormant
+    //   OnAttached      once, when it is in a scene: added to a live object, or its object entered one
+    //   OnLive          each time it becomes on and active (before a behaviour's OnCreated/OnEnabled)
+    //   OnActiveChanged(active) each time its object's active state in the hierarchy changes while
+    //                   attached (after OnLive, before OnNotLive)
+    //   OnLayerChanged(oldLayer) when its object's layer changes while attached
+    //   OnNotLive       each time it stops being on and active (after a behaviour's OnDisabled)
+    //   OnRemoved       once, before it is freed (after a behaviour's OnDestroyed); only if attached
+    // Hooks may change the tree; the engine re-checks what it walks (see Engine).
+    virtual void OnFieldsLoaded() {}
+    virtual void OnAttached() {}
+    virtual void OnLive() {}
+    virtual void OnActiveChanged(bool /*activeInHierarchy*/) {}
+    virtual void OnLayerChanged(int /*oldLayer*/) {}
+    virtual void OnNotLive() {}
+    virtual void OnRemoved() {}
 
 protected:
     Component() = default;
@@ -110,6 +77,9 @@ private:
     friend class SceneObject;
     friend class Engine;
     SceneObject* owner_ = nullptr;
+    bool attached_ = false;
+    bool live_ = false;
+    bool removed_ = false;
 };
 
 }  // namespace engine

@@ -11,25 +11,28 @@
 namespace engine {
 namespace {
 
-// Runs one hook; an exception is logged with where it came from and the frame goes on.
+// Runs one system or stage-callback call; an exception is logged with where it came from.
 template <class F>
-void CallHook(Behaviour* b, const char* hook, F&& call) {
+void CallSystem(std::string_view system, FrameStage stage, F&& call) {
     try {
         call();
     } catch (const std::exception& e) {
-        Debug::LogError(std::string("Exception in ") + hook + " of " + b->name() + " (" + b->type().name +
-                        "): " + e.what());
+        Debug::LogError("Exception in system " + std::string(system) + " at " + FrameStageName(stage) + ": " +
+                        e.what());
     } catch (...) {
-        Debug::LogError(std::string("Exception in ") + hook + " of " + b->name() + " (" + b->type().name + ")");
+        Debug::LogError("Exception in system " + std::string(system) + " at " + FrameStageName(stage));
     }
 }
 
-// Handles to an object's behaviours, taken before running hooks that may change its components.
-std::vector<Ref<Behaviour>> BehavioursOf(const SceneObject* object) {
-    std::vector<Ref<Behaviour>> list;
-    for (const auto& c : object->components())
-        if (auto* b = dynamic_cast<Behaviour*>(c.get())) list.emplace_back(b);
-    return list;
+// Handles to an object's components, taken before running hooks that may change them.
+std::vector<Ref<Component>> ComponentsOf(const SceneObject* object) {
+    return std::vector<Ref<Component>>(object->components().begin(), object->components().end());
+}
+
+bool IsInside(const SceneObject* object, const SceneObject* root) {
+    for (const SceneObject* o = object; o; o = o->parent())
+        if (o == root) return true;
+    return false;
 }
 
 template <class Fn>
@@ -83,6 +86,23 @@ void Engine::Reset() {
     Compact();
     physicsAccumulator_ = 0;
     Time::Reset();
+    auto systems = systems_;
+    for (const SystemEntry& entry : systems)
+        CallSystem(entry.system->name(), Stage::FrameStart, [&] { entry.system->OnReset(); });
+}
+
+const char* FrameStageName(FrameStage stage) {
+    switch (stage) {
+        case FrameStage::FrameStart: return "FrameStart";
+        case FrameStage::PhysicsSimulation: return "PhysicsSimulation";
+        case FrameStage::Input: return "Input";
+        case FrameStage::Animation: return "Animation";
+        case FrameStage::Interface: return "Interface";
+        case FrameStage::Audio: return "Audio";
+        case FrameStage::Draw: return "Draw";
+        case FrameStage::FrameEnd: return "FrameEnd";
+    }
+    return "?";
 }
 
 // ---- frame ---------------------------------------------------------------------------------------------
@@ -128,6 +148,8 @@ void Engine::RunFrame(float frameSeconds) {
     RoutineScheduler::Get().RunAfterUpdate();
     RunStage(Stage::Animation);
     DispatchLateUpdate();
+    RunStage(Stage::Interface);
+    RunStage(Stage::Audio);
     RunStage(Stage::Draw);
     RoutineScheduler::Get().RunEndOfFrame();
     ProcessDestroys();
@@ -145,11 +167,27 @@ void Engine::RemoveStageCallback(int id) {
     std::erase_if(stageCallbacks_, [id](const StageCallback& c) { return c.id == id; });
 }
 
+void Engine::AddSystem(System& system, std::vector<Stage> stages) {
+    RemoveSystem(system);
+    systems_.push_back({&system, std::move(stages)});
+}
+
+void Engine::RemoveSystem(System& system) {
+    std::erase_if(systems_, [&](const SystemEntry& e) { return e.system == &system; });
+}
+
 void Engine::RunStage(Stage stage) {
+    // Both lists may change while they run: walk by index and re-check.
+    for (size_t i = 0; i < systems_.size(); ++i) {
+        System* system = systems_[i].system;
+        const auto& stages = systems_[i].stages;
+        if (std::find(stages.begin(), stages.end(), stage) == stages.end()) continue;
+        CallSystem(system->name(), stage, [&] { system->RunStage(stage); });
+    }
     for (size_t i = 0; i < stageCallbacks_.size(); ++i) {
         if (stageCallbacks_[i].stage != stage) continue;
-        auto callback = stageCallbacks_[i].callback;  // the list may change while it runs
-        callback();
+        auto callback = stageCallbacks_[i].callback;
+        CallSystem("stage callback", stage, callback);
     }
 }
 
@@ -218,17 +256,60 @@ void Engine::DisableBehaviour(Behaviour* b) {
     CallHook(b, "OnDisabled", [b] { b->OnDisabled(); });
 }
 
+// On and off for back ends: attached, on, active, and not going away.
+void Engine::UpdateLive(Component* c) {
+    const SceneObject* owner = c->sceneObject();
+    const bool live = c->attached_ && !c->removed_ && !c->IsDestroying() && owner && owner->activeInHierarchy_ &&
+                      c->IsEnabledSelf();
+    if (live == c->live_) return;
+    c->live_ = live;
+    if (live)
+        c->OnLive();
+    else
+        c->OnNotLive();
+}
+
+void Engine::AttachTree(SceneObject* object) {
+    std::vector<Ref<Component>> components;
+    ForEachInTree(object, [&](SceneObject* o) {
+        for (const auto& c : o->components())
+            if (!c->attached_) components.emplace_back(c.get());
+    });
+    for (const Ref<Component>& ref : components)
+        if (Component* c = ref.get(); c && !c->attached_ && c->sceneObject() && !c->sceneObject()->isDormant()) {
+            c->attached_ = true;
+            c->OnAttached();
+        }
+}
+
 void Engine::OnComponentAdded(Component* component) {
-    auto* b = dynamic_cast<Behaviour*>(component);
-    if (b && component->sceneObject()->activeInHierarchy()) WakeBehaviour(b);
+    Ref<Component> ref(component);
+    component->attached_ = true;
+    component->OnAttached();
+    if (!ref || !component->sceneObject()->activeInHierarchy()) return;
+    UpdateLive(component);
+    if (!ref) return;
+    if (auto* b = dynamic_cast<Behaviour*>(component)) WakeBehaviour(b);
+}
+
+void Engine::OnLayerChanged(SceneObject* object, int oldLayer) {
+    Ref<SceneObject> self(object);
+    for (const Ref<Component>& ref : ComponentsOf(object)) {
+        if (!self) return;
+        if (Component* c = ref.get(); c && c->sceneObject() == object && c->attached_) c->OnLayerChanged(oldLayer);
+    }
 }
 
 void Engine::OnBehaviourEnabledChanged(Behaviour* b) {
     if (!b->sceneObject() || !b->sceneObject()->activeInHierarchy()) return;
-    if (b->enabled())
-        WakeBehaviour(b);
-    else
+    Ref<Behaviour> ref(b);
+    if (b->enabled()) {
+        UpdateLive(b);
+        if (ref) WakeBehaviour(b);
+    } else {
         DisableBehaviour(b);
+        if (ref) UpdateLive(b);
+    }
 }
 
 void Engine::RefreshActive(SceneObject* object) {
@@ -240,14 +321,18 @@ void Engine::RefreshActive(SceneObject* object) {
         Deactivate(object);
 }
 
-// Pre-order: an object's components (each created, then enabled), then its children. Hooks may change
-// the tree, so every step re-checks what it is about to touch.
+// Pre-order: an object's components (each live, then created and enabled), then its children. Hooks may
+// change the tree, so every step re-checks what it is about to touch.
 void Engine::Activate(SceneObject* object) {
     Ref<SceneObject> self(object);
     object->activeInHierarchy_ = true;
-    for (const Ref<Behaviour>& ref : BehavioursOf(object)) {
+    for (const Ref<Component>& ref : ComponentsOf(object)) {
         if (!self || !object->activeInHierarchy_) return;
-        if (Behaviour* b = ref.get(); b && b->sceneObject() == object) WakeBehaviour(b);
+        Component* c = ref.get();
+        if (!c || c->sceneObject() != object || !c->attached_) continue;
+        UpdateLive(c);
+        if (ref) c->OnActiveChanged(true);
+        if (auto* b = dynamic_cast<Behaviour*>(ref.get())) WakeBehaviour(b);
     }
     std::vector<Ref<SceneObject>> children(object->children_.begin(), object->children_.end());
     for (const Ref<SceneObject>& ref : children) {
@@ -259,12 +344,16 @@ void Engine::Activate(SceneObject* object) {
 void Engine::Deactivate(SceneObject* object) {
     Ref<SceneObject> self(object);
     object->activeInHierarchy_ = false;
-    for (const Ref<Behaviour>& ref : BehavioursOf(object)) {
+    for (const Ref<Component>& ref : ComponentsOf(object)) {
         if (!self || object->activeInHierarchy_) return;
-        if (Behaviour* b = ref.get()) {
+        Component* c = ref.get();
+        if (!c || c->sceneObject() != object || !c->attached_) continue;
+        if (auto* b = dynamic_cast<Behaviour*>(c)) {
             b->StopAllRoutines();
             DisableBehaviour(b);
         }
+        if (ref) c->OnActiveChanged(false);
+        if (ref) UpdateLive(c);
     }
     std::vector<Ref<SceneObject>> children(object->children_.begin(), object->children_.end());
     for (const Ref<SceneObject>& ref : children) {
@@ -343,23 +432,32 @@ void Engine::ProcessDestroys() {
 }
 
 void Engine::RunComponentDestroyHooks(Component* component) {
-    auto* b = dynamic_cast<Behaviour*>(component);
-    if (!b) return;
-    Ref<Behaviour> ref(b);
-    b->StopAllRoutines();
-    DisableBehaviour(b);
-    if (ref && b->created_) CallHook(b, "OnDestroyed", [b] { b->OnDestroyed(); });
-    if (ref) b->StopAllRoutines();  // anything the hooks started
+    Ref<Component> ref(component);
+    if (auto* b = dynamic_cast<Behaviour*>(component)) {
+        b->StopAllRoutines();
+        DisableBehaviour(b);
+        if (ref && b->created_ && !b->destroyedCalled_) {
+            b->destroyedCalled_ = true;
+            CallHook(b, "OnDestroyed", [b] { b->OnDestroyed(); });
+        }
+        if (ref) b->StopAllRoutines();  // anything the hooks started
+    }
+    if (!ref) return;
+    UpdateLive(component);
+    if (ref && component->attached_ && !component->removed_) {
+        component->removed_ = true;
+        component->OnRemoved();
+    }
 }
 
-// Parent first, each object's components in order.
-void Engine::RunDestroyHooks(SceneObject* object) {
+// Parent first, each object's components in order; see "Changing the tree while it is walked".
+void Engine::RunDestroyHooks(SceneObject* object, std::vector<Ref<SceneObject>>& walked) {
     Ref<SceneObject> self(object);
     object->destroying_ = true;
-    std::vector<Ref<Component>> components(object->components_.begin(), object->components_.end());
-    for (const Ref<Component>& ref : components) {
+    walked.emplace_back(object);
+    for (const Ref<Component>& ref : ComponentsOf(object)) {
         if (!self) return;
-        if (Component* c = ref.get()) {
+        if (Component* c = ref.get(); c && c->sceneObject() == object) {
             c->destroying_ = true;
             RunComponentDestroyHooks(c);
         }
@@ -367,8 +465,10 @@ void Engine::RunDestroyHooks(SceneObject* object) {
     if (!self) return;
     object->activeInHierarchy_ = false;
     std::vector<Ref<SceneObject>> children(object->children_.begin(), object->children_.end());
-    for (const Ref<SceneObject>& ref : children)
-        if (SceneObject* child = ref.get(); child && self) RunDestroyHooks(child);
+    for (const Ref<SceneObject>& ref : children) {
+        if (!self) return;
+        if (SceneObject* child = ref.get(); child && child->parent_ == object) RunDestroyHooks(child, walked);
+    }
 }
 
 void Engine::DestroyNow(Object* object) {
@@ -390,8 +490,30 @@ void Engine::DestroyNow(Object* object) {
     auto* sceneObject = dynamic_cast<SceneObject*>(object);
     if (!sceneObject) return;
     Ref<SceneObject> ref(sceneObject);
-    if (!sceneObject->isDormant()) RunDestroyHooks(sceneObject);
-    if (!ref) return;
+    if (!sceneObject->isDormant()) {
+        std::vector<Ref<SceneObject>> walked;
+        RunDestroyHooks(sceneObject, walked);
+        if (!ref) return;
+        // Objects moved into the tree while it was walked get their hooks too, and go with it.
+        for (bool more = true; more && ref;) {
+            more = false;
+            std::vector<SceneObject*> missed;
+            ForEachInTree(sceneObject, [&](SceneObject* o) {
+                if (!o->destroying_ && (!o->parent_ || o->parent_->destroying_)) missed.push_back(o);
+            });
+            std::vector<Ref<SceneObject>> refs(missed.begin(), missed.end());
+            for (const Ref<SceneObject>& m : refs)
+                if (m && IsInside(m.get(), sceneObject) && !m->destroying_) {
+                    RunDestroyHooks(m.get(), walked);
+                    more = true;
+                }
+        }
+        if (!ref) return;
+        // Objects moved out after their hooks ran are destroyed on their own.
+        for (const Ref<SceneObject>& w : walked)
+            if (SceneObject* o = w.get(); o && !IsInside(o, sceneObject) && o->scene_) DestroyNow(o);
+        if (!ref) return;
+    }
     // Take it out of its parent or scene; the unique_ptr frees the whole subtree.
     std::vector<std::unique_ptr<SceneObject>>* siblings = nullptr;
     if (sceneObject->parent_)
@@ -429,6 +551,7 @@ void Engine::PlaceInActiveScene(std::unique_ptr<SceneObject> object) {
     SceneObject* raw = object.get();
     ForEachInTree(raw, [&](SceneObject* o) { o->scene_ = active_; });
     active_->roots_.push_back(std::move(object));
+    AttachTree(raw);
     RefreshActive(raw);
 }
 
@@ -516,6 +639,9 @@ void Engine::ProcessSceneLoads() {
                 }
                 break;
             }
+        auto systems = systems_;
+        for (const SystemEntry& entry : systems)
+            CallSystem(entry.system->name(), Stage::FrameStart, [&] { entry.system->OnSceneLoaded(*active_); });
         load.operation->Complete();
         auto listeners = sceneLoadedListeners_;
         for (auto& [id, listener] : listeners) listener(*active_);

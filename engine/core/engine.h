@@ -1,13 +1,25 @@
 #pragma once
-// The runtime: one frame loop over every loaded scene, object lifetimes, and the hook dispatch.
+// The runtime: one frame loop over every loaded scene, object lifetimes, the hook dispatch and the engine
+// systems (physics, input, animation, interface, audio, drawing).
 //
-// One frame: time; scene loads and main-thread work; physics steps (physics-step hooks, the physics
-// simulation, routines waiting for a physics step); input; per-frame hooks; routines waiting on frames,
-// seconds, conditions or operations; animation; late hooks; drawing; end-of-frame routines; removal of
-// destroyed objects.
+// One frame, with the system stages in capitals:
+//   time; FRAME_START; scene loads (then each system's OnSceneLoaded) and main-thread work;
+//   each physics step: physics-step hooks, PHYSICS_SIMULATION, routines waiting for a physics step;
+//   INPUT; per-frame hooks; routines waiting on frames, seconds, conditions or operations;
+//   ANIMATION; late hooks; INTERFACE; AUDIO; DRAW; end-of-frame routines; removal of destroyed objects;
+//   FRAME_END.
+// Within a stage, systems run in the order they were added, then stage callbacks. An exception thrown by
+// a system or callback is logged with the system and stage, and the frame goes on.
+//
+// Changing the tree while it is walked: activation, deactivation and destruction walk an object's
+// components, then its children, taking handles first; a hook may add, remove, destroy or move anything.
+// A component or child is visited only if it is still alive and still on the object when its turn
+// comes. A child moved out of a dying tree before its turn lives on; one moved out after its hooks ran
+// is destroyed on its own; one moved into a dying tree gets its hooks and goes with the tree.
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/behaviour.h"
@@ -26,6 +38,24 @@ private:
     std::string sceneName_;
 };
 
+// The stages of a frame at which systems run, in frame order.
+enum class FrameStage { FrameStart, PhysicsSimulation, Input, Animation, Interface, Audio, Draw, FrameEnd };
+const char* FrameStageName(FrameStage stage);
+
+// An engine system: a back end that runs at some stages of every frame. Added once (they stay through
+// Reset, which they are told of).
+class System {
+public:
+    virtual ~System() = default;
+    virtual std::string_view name() const = 0;
+    // Called at each stage the system was added for.
+    virtual void RunStage(FrameStage /*stage*/) {}
+    // After a scene was built and before the scene-load listeners run.
+    virtual void OnSceneLoaded(Scene& /*scene*/) {}
+    // After Engine::Reset dropped every scene, object and routine.
+    virtual void OnReset() {}
+};
+
 class Engine {
 public:
     static Engine& Get();
@@ -37,8 +67,11 @@ public:
     void RunFrame(float frameSeconds);
     void RunFrames(int count, float frameSeconds = 1.0f / 60.0f);
 
-    // Other engine systems (physics, input, animation, drawing) hook into the frame here.
-    enum class Stage { FrameStart, PhysicsSimulation, Input, Animation, Draw, FrameEnd };
+    using Stage = FrameStage;
+    // Runs the system at these stages until it is removed (the caller keeps it alive till then).
+    void AddSystem(System& system, std::vector<Stage> stages);
+    void RemoveSystem(System& system);
+    // An action run at a stage of every frame until removed (dropped at Reset).
     int AddStageCallback(Stage stage, std::function<void()> callback);
     void RemoveStageCallback(int id);
 
@@ -71,6 +104,9 @@ public:
     // ---- used by objects and behaviours ----
     void PlaceInActiveScene(std::unique_ptr<SceneObject> object);
     void OnComponentAdded(Component* component);
+    // A dormant tree entered a scene: its components are attached.
+    void AttachTree(SceneObject* object);
+    void OnLayerChanged(SceneObject* object, int oldLayer);
     void RefreshActive(SceneObject* object);
     void OnBehaviourEnabledChanged(Behaviour* behaviour);
     void ForgetBehaviour(Behaviour* behaviour);
@@ -94,11 +130,16 @@ private:
     void ProcessSceneLoads();
     void ProcessDestroys();
     void DestroyNow(Object* object);
-    void RunDestroyHooks(SceneObject* object);
+    void RunDestroyHooks(SceneObject* object, std::vector<Ref<SceneObject>>& walked);
+    void UpdateLive(Component* component);
     void RunComponentDestroyHooks(Component* component);
     void UnloadScene(Scene& scene);
     void Compact();
 
+    struct SystemEntry {
+        System* system;
+        std::vector<Stage> stages;
+    };
     struct StageCallback {
         int id;
         Stage stage;
@@ -129,6 +170,7 @@ private:
     std::vector<Ref<Object>> destroyQueue_;
     std::vector<DelayedDestroy> delayedDestroys_;
     std::vector<StageCallback> stageCallbacks_;
+    std::vector<SystemEntry> systems_;
     int nextId_ = 1;
     double physicsAccumulator_ = 0;
     bool dispatching_ = false;

@@ -1,15 +1,15 @@
 #include "engine/core/preferences.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -91,17 +91,48 @@ std::optional<Value> ReadEntry(const std::string& key, const Json& entry, std::s
     return bad("has unknown type \"" + kind + "\"");
 }
 
+std::string ErrnoText() {
+    return std::strerror(errno);
+}
+
+// Reads a regular file whole; false with `reason` for anything else (a folder, a pipe, no permission, a
+// read error), never an exception.
+bool ReadRegularFile(const std::filesystem::path& file, std::string& text, std::string& reason) {
+    // Non-blocking, so a pipe in its place cannot stall the start-up.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        reason = "cannot be opened (" + ErrnoText() + ")";
+        return false;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        reason = S_ISDIR(info.st_mode) ? "is a folder, not a file" : "is not a regular file";
+        ::close(fd);
+        return false;
+    }
+    char buffer[16384];
+    while (true) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            reason = "cannot be read (" + ErrnoText() + ")";
+            ::close(fd);
+            return false;
+        }
+        text.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return true;
+}
+
 // Missing file: true with no values. Unreadable or malformed: false with `reason`.
 bool Load(const std::filesystem::path& file, std::map<std::string, Value>& values, std::string& reason) {
     std::error_code error;
     if (std::filesystem::symlink_status(file, error).type() == std::filesystem::file_type::not_found)
         return true;
-    std::ifstream in(file, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.is_open() || in.bad()) {
-        reason = "cannot be read";
-        return false;
-    }
+    std::string text;
+    if (!ReadRegularFile(file, text, reason)) return false;
     const Json json = Json::parse(text, nullptr, false);
     if (json.is_discarded()) {
         reason = "is not JSON";
@@ -122,6 +153,29 @@ bool Load(const std::filesystem::path& file, std::map<std::string, Value>& value
     return true;
 }
 
+// Renames the unreadable file to "<file>.corrupt", or "<file>.corrupt-2", "-3", ... when older copies are
+// there, so every bad file is kept for a look later. False with `error` when it cannot be moved.
+bool MoveAside(const std::filesystem::path& file, std::filesystem::path& aside, std::string& error) {
+    constexpr int kMostCopies = 1000;
+    for (int copy = 1; copy <= kMostCopies; ++copy) {
+        aside = file;
+        aside += copy == 1 ? std::string(".corrupt") : ".corrupt-" + std::to_string(copy);
+        // Never over an older copy, even if another process makes one meanwhile.
+        if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return true;
+        if (errno == EEXIST) continue;
+        if (errno == EINVAL || errno == ENOSYS) {
+            // A file system without such renames: look first, then rename.
+            std::error_code ec;
+            if (std::filesystem::symlink_status(aside, ec).type() != std::filesystem::file_type::not_found) continue;
+            if (::rename(file.c_str(), aside.c_str()) == 0) return true;
+        }
+        error = ErrnoText();
+        return false;
+    }
+    error = "there are already " + std::to_string(kMostCopies) + " copies";
+    return false;
+}
+
 std::string Serialize(const std::map<std::string, Value>& values) {
     Json json = Json::object();
     for (const auto& [key, value] : values) {
@@ -136,10 +190,6 @@ std::string Serialize(const std::map<std::string, Value>& values) {
         }
     }
     return json.dump(2) + "\n";
-}
-
-std::string ErrnoText() {
-    return std::strerror(errno);
 }
 
 bool WriteAll(int fd, const std::string& text) {
@@ -234,14 +284,12 @@ void Preferences::Open(const std::filesystem::path& file) {
         store.file = file;
         return;
     }
-    std::filesystem::path aside = file;
-    aside += ".corrupt";
-    std::error_code error;
-    std::filesystem::rename(file, aside, error);
-    if (error) {
+    std::filesystem::path aside;
+    std::string error;
+    if (!MoveAside(file, aside, error)) {
         // Saving would overwrite the only copy, so this run keeps settings in memory only.
         Debug::LogError("Preferences: " + Quoted(file) + " " + reason + " and cannot be moved to " +
-                        Quoted(aside) + " (" + error.message() + "); settings will not be saved this run");
+                        Quoted(aside) + " (" + error + "); settings will not be saved this run");
         return;
     }
     Debug::LogError("Preferences: " + Quoted(file) + " " + reason + "; moved it to " + Quoted(aside) +

@@ -9,8 +9,9 @@
 // The file is a JSON object of key -> {"type": "int" | "float" | "string", "value": ...}, e.g.
 //   {"BGM": {"type": "float", "value": 0.75}, "LoginType": {"type": "string", "value": "Guest"}}
 // A float is written with enough digits to read back as the very same float.
-// A file that cannot be read this way is logged as an error, moved aside to "<file>.corrupt" (replacing
-// an older one) so nothing is lost, and the store starts empty. A missing file is just an empty store.
+// A file that cannot be read this way (broken JSON, a folder, no permission, ...) is logged as an error,
+// moved aside to "<file>.corrupt" ("<file>.corrupt-2", "-3", ... when older copies are there, which stay)
+// so nothing is lost, and the store starts empty. A missing file is just an empty store.
 #include <filesystem>
 #include <string>
 

@@ -73,8 +73,18 @@ SceneObject* SceneObject::Attach(std::unique_ptr<SceneObject> object, Transform*
         raw->transform_->SetPosition(worldPosition);
         raw->transform_->SetRotation(worldRotation);
     }
-    if (!raw->isDormant()) Engine::Get().RefreshActive(raw);
+    if (!raw->isDormant()) {
+        Engine::Get().AttachTree(raw);
+        Engine::Get().RefreshActive(raw);
+    }
     return raw;
+}
+
+void SceneObject::SetLayer(int layer) {
+    if (layer_ == layer) return;
+    const int old = layer_;
+    layer_ = layer;
+    if (!isDormant()) Engine::Get().OnLayerChanged(this, old);
 }
 
 void SceneObject::SetActive(bool active) {
@@ -92,7 +102,7 @@ Component* SceneObject::AddComponent(const ComponentType& type) {
         Debug::LogError("Cannot add a second transform to " + name_);
         return nullptr;
     }
-    return AddComponent(type.create());
+    return AddComponent(std::unique_ptr<Component>(static_cast<Component*>(type.create().release())));
 }
 
 Component* SceneObject::AddComponent(std::unique_ptr<Component> component) {

@@ -10,6 +10,12 @@
 namespace engine {
 namespace {
 
+// Every component of the tree, after its fields (and the tree's references) were set.
+void NotifyFieldsLoaded(SceneObject* object) {
+    for (const auto& c : object->components()) c->OnFieldsLoaded();
+    for (const auto& child : object->children()) NotifyFieldsLoaded(child.get());
+}
+
 constexpr std::array<std::string_view, 2> kComponentKeys = {"type", "enabled"};
 
 std::unique_ptr<SceneObject> ReadObject(const Json& j, LoadContext& ctx) {
@@ -66,10 +72,10 @@ std::unique_ptr<SceneObject> ReadObject(const Json& j, LoadContext& ctx) {
             }
             std::string typeName = cj["type"].get<std::string>();
             ctx.PushPath(typeName);
-            const ComponentType* type = ComponentTypes::Get().Find(typeName);
+            const ComponentType* type = TypeRegistry::Get().Find(typeName, Component::StaticType());
             Component* component = nullptr;
             if (!type) {
-                ctx.Error("unknown component type");
+                ctx.Error(TypeRegistry::Get().Find(typeName) ? "not a component type" : "unknown component type");
             } else if (typeName == "Transform") {
                 component = object->transform();
             } else {
@@ -150,6 +156,7 @@ std::unique_ptr<Template> Template::FromJson(const Json& json, const std::string
     auto root = ReadObject(json, ctx);
     if (root) ctx.RunFixups(root.get());
     if (!root || ctx.errorCount() > 0) return nullptr;
+    NotifyFieldsLoaded(root.get());
     return FromObject(std::move(root), source);
 }
 
@@ -160,10 +167,15 @@ std::unique_ptr<Template> Template::FromSceneJson(const Json& json, const std::s
         return nullptr;
     }
     auto root = SceneObject::CreateDormant(source);
-    for (const Json& j : json["objects"])
-        if (auto child = ReadObject(j, ctx)) SceneObject::Attach(std::move(child), root->transform(), false);
-    for (const auto& child : root->children()) ctx.RunFixups(child.get());
+    // Each object's references are paths from that object, so they are resolved as soon as it is read.
+    for (const Json& j : json["objects"]) {
+        auto child = ReadObject(j, ctx);
+        if (!child) continue;
+        ctx.RunFixups(child.get());
+        SceneObject::Attach(std::move(child), root->transform(), false);
+    }
     if (ctx.errorCount() > 0) return nullptr;
+    NotifyFieldsLoaded(root.get());
     return FromObject(std::move(root), source);
 }
 
@@ -174,21 +186,46 @@ std::unique_ptr<Template> Template::FromObject(std::unique_ptr<SceneObject> root
     return t;
 }
 
-std::unique_ptr<SceneObject> CopyDormant(const SceneObject* original) {
+std::unique_ptr<SceneObject> CopyDormant(const SceneObject* original, CopyContext& copies) {
     if (!original) return nullptr;
-    CopyContext copies;
     std::vector<std::pair<const Component*, Component*>> pairs;
     auto copy = CopyStructure(original, copies, pairs);
     for (auto& [from, to] : pairs) from->type().CopyFields(*from, *to, copies);
+    for (auto& [from, to] : pairs) to->OnFieldsLoaded();
     return copy;
 }
 
-SceneObject* Instantiate(const SceneObject* original, Transform* parent, bool worldPositionStays) {
+std::unique_ptr<SceneObject> CopyDormant(const SceneObject* original) {
+    CopyContext copies;
+    return CopyDormant(original, copies);
+}
+
+SceneObject* Instantiate(const SceneObject* original, Transform* parent, bool worldPositionStays,
+                         CopyContext& copies) {
     if (!original) {
         Debug::LogError("The object you want to instantiate is null.");
         return nullptr;
     }
-    return SceneObject::Attach(CopyDormant(original), parent, worldPositionStays);
+    auto copy = CopyDormant(original, copies);
+    // A copy placed at the root, or kept where the original is, starts at the original's world pose
+    // (which is its local pose only when it has no parent).
+    if (!parent || worldPositionStays) {
+        copy->transform()->SetLocalPosition(original->transform()->position());
+        copy->transform()->SetLocalRotation(original->transform()->rotation());
+    }
+    return SceneObject::Attach(std::move(copy), parent, worldPositionStays);
+}
+
+SceneObject* Instantiate(const SceneObject* original, Transform* parent, bool worldPositionStays) {
+    CopyContext copies;
+    return Instantiate(original, parent, worldPositionStays, copies);
+}
+
+Component* InstantiateComponent(const Component* original, Transform* parent) {
+    if (!original) return nullptr;
+    CopyContext copies;
+    if (!Instantiate(original->sceneObject(), parent, false, copies)) return nullptr;
+    return static_cast<Component*>(copies.Find(original));
 }
 
 SceneObject* Instantiate(const SceneObject* original, const Vector3& position, const Quaternion& rotation,

@@ -36,7 +36,8 @@ private:
 
 // Copies an object tree (a dormant template tree or a live one, with the current field values; references
 // inside the tree point into the copy). The copy's created and enabled hooks have run when this returns.
-// Without a parent the copy is a root of the active scene.
+// Without a parent the copy is a root of the active scene at the original's world pose; under a parent it
+// keeps the original's local pose, or its world pose with worldPositionStays.
 SceneObject* Instantiate(const SceneObject* original, Transform* parent = nullptr, bool worldPositionStays = false);
 SceneObject* Instantiate(const SceneObject* original, const Vector3& position, const Quaternion& rotation,
                          Transform* parent = nullptr);
@@ -47,21 +48,21 @@ inline SceneObject* Instantiate(const Template& original, const Vector3& positio
                                 Transform* parent = nullptr) {
     return Instantiate(original.root(), position, rotation, parent);
 }
-// Copies the component's object and returns the copy's matching component.
+// The same, with the map from every original object and component to its copy.
+SceneObject* Instantiate(const SceneObject* original, Transform* parent, bool worldPositionStays,
+                         CopyContext& copies);
+// Copies the component's object and returns the copy of that component (nullptr when it was not copied:
+// it is being destroyed).
+Component* InstantiateComponent(const Component* original, Transform* parent = nullptr);
 template <class T>
     requires std::is_base_of_v<Component, T>
 T* Instantiate(const T* original, Transform* parent = nullptr) {
-    if (!original) return nullptr;
-    SceneObject* owner = original->sceneObject();
-    size_t index = 0;
-    for (; index < owner->components().size(); ++index)
-        if (owner->components()[index].get() == original) break;
-    SceneObject* copy = Instantiate(owner, parent, false);
-    if (!copy || index >= copy->components().size()) return nullptr;
-    return static_cast<T*>(copy->components()[index].get());
+    return dynamic_cast<T*>(InstantiateComponent(original, parent));
 }
 
-// A dormant copy of a tree, owned by the caller (no hooks run).
+// A dormant copy of a tree, owned by the caller (no hooks run; OnFieldsLoaded has run on every copied
+// component).
 std::unique_ptr<SceneObject> CopyDormant(const SceneObject* original);
+std::unique_ptr<SceneObject> CopyDormant(const SceneObject* original, CopyContext& copies);
 
 }  // namespace engine

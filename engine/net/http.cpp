@@ -30,6 +30,11 @@ std::string_view Trim(std::string_view text) {
     return text;
 }
 
+// http:// and https:// answers carry a status; file:// ones do not.
+bool IsHttp(std::string_view url) {
+    return Lower(url.substr(0, 8)).starts_with("http");
+}
+
 // One request while the worker carries it.
 struct Transfer {
     std::shared_ptr<HttpRequest> request;
@@ -206,9 +211,11 @@ private:
                 out.error = curl_easy_strerror(code);
                 if (t->errorBuffer[0]) out.error += std::string(" (") + t->errorBuffer + ")";
             }
-        } else if (out.responseCode >= 400) {
+        } else if (IsHttp(t->url) && (out.responseCode < 200 || out.responseCode > 299)) {
+            // Only a final 2xx answer carries what was asked for: a redirect that could not be followed (no
+            // Location) or an error status is not the file, whatever body came with it.
             out.result = RequestResult::ProtocolError;
-            out.error = t->statusLine.empty() ? "HTTP error " + std::to_string(out.responseCode) : t->statusLine;
+            out.error = t->statusLine.empty() ? "HTTP status " + std::to_string(out.responseCode) : t->statusLine;
         } else {
             out.result = RequestResult::Success;
         }

@@ -7,8 +7,9 @@
 //     co_await request;
 //     if (request->succeeded()) size += std::stoull(request->GetResponseHeader("Content-Length").value_or("0"));
 //
-// Network failures (no connection, time-out, a cut-short body) and HTTP error statuses (400 and up) are
-// told apart by result(); error() says what happened in words.
+// Network failures (no connection, time-out, a cut-short body) and answers other than a final 2xx status
+// (errors, and redirects that could not be followed) are told apart by result(); error() says what
+// happened in words. A failed request has no body.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -26,7 +27,7 @@ enum class RequestResult : uint8_t {
     InProgress,
     Success,
     ConnectionError,      // no answer, a time-out, a cut-short transfer
-    ProtocolError,        // the server answered with an HTTP error status
+    ProtocolError,        // the server answered, but not with a final 2xx status
     DataProcessingError,  // the answer came but could not be used (not written, not a bundle)
 };
 const char* RequestResultName(RequestResult result);

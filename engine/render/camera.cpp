@@ -39,11 +39,8 @@ Camera* Camera::main() {
 
 std::vector<Camera*> Camera::allCameras() {
     std::vector<Camera*> cameras;
-    for (Camera* camera : RenderWorld::Get().cameras()) {
-        const SceneObject* o = camera->sceneObject();
-        if (camera->enabled_ && o && !o->isDormant() && o->activeInHierarchy() && !camera->IsDestroying())
-            cameras.push_back(camera);
-    }
+    for (Camera* camera : RenderWorld::Get().cameras())
+        if (camera->enabled_ && camera->isLive()) cameras.push_back(camera);
     std::stable_sort(cameras.begin(), cameras.end(),
                      [](Camera* a, Camera* b) { return a->depth_ < b->depth_; });
     return cameras;

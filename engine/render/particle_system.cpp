@@ -97,10 +97,8 @@ void ParticleSystem::Update(float gameSeconds, float realSeconds) {
     if (playing_ && !emitting_ && particles_.empty()) playing_ = false;
 }
 
-void ParticleSystem::SetLive(bool live) {
-    if (live == live_) return;
-    live_ = live;
-    if (live && playOnAwake_) Play(false);
+void ParticleSystem::OnLive() {
+    if (playOnAwake_) Play(false);
 }
 
 }  // namespace engine

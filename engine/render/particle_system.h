@@ -52,9 +52,9 @@ public:
     // Seconds into the current cycle.
     float time() const { return static_cast<float>(time_); }
 
-    // The render world advances every live system once a frame, and tells when its object comes alive.
+    // The render world advances every live system once a frame.
     void Update(float gameSeconds, float realSeconds);
-    void SetLive(bool live);
+    void OnLive() override;
 
 private:
     template <class Fn>
@@ -70,7 +70,6 @@ private:
     bool playing_ = false;
     bool paused_ = false;
     bool emitting_ = false;
-    bool live_ = false;
     double time_ = 0;
     double toEmit_ = 0;
     std::vector<double> particles_;  // ages in seconds

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/core/scene_object.h"
 #include "engine/core/time.h"
 #include "engine/render/camera.h"
 #include "engine/render/graphics.h"
@@ -12,17 +11,20 @@ namespace engine {
 
 RenderWorld& RenderWorld::Get() {
     // Never destroyed: components freed while the program ends still leave it safely.
-    static RenderWorld* world = new RenderWorld();
+    static RenderWorld* world = [] {
+        auto* w = new RenderWorld();
+        Engine::Get().AddSystem(*w, {FrameStage::Draw});
+        return w;
+    }();
     return *world;
 }
 
 void RenderWorld::Update(float gameSeconds, float realSeconds) {
-    for (ParticleSystem* system : particles_) {
-        const SceneObject* o = system->sceneObject();
-        const bool live = o && !o->isDormant() && o->activeInHierarchy() && !system->IsDestroying();
-        system->SetLive(live);
-        if (live) system->Update(gameSeconds, realSeconds);
-    }
+    std::vector<Ref<ParticleSystem>> live;
+    for (ParticleSystem* system : particles_)
+        if (system->isLive()) live.emplace_back(system);
+    for (const Ref<ParticleSystem>& system : live)
+        if (system) system->Update(gameSeconds, realSeconds);
 }
 
 void RenderWorld::Render() {

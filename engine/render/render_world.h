@@ -1,17 +1,22 @@
 #pragma once
-// Cameras and particle systems: the particles advance once a frame after the late hooks, then every
-// camera renders in depth order. Components join when they are made and leave when they go; only those
-// enabled on active objects in a scene take part.
+// The drawing system: at the frame's drawing stage the particle systems advance, then every camera
+// renders in depth order. Components join when they are made and leave when they go; only those that are
+// live (active in a scene) take part.
 #include <vector>
+
+#include "engine/core/engine.h"
 
 namespace engine {
 
 class Camera;
 class ParticleSystem;
 
-class RenderWorld {
+class RenderWorld : public System {
 public:
+    // Added to the engine's systems when first used.
     static RenderWorld& Get();
+    std::string_view name() const override { return "Draw"; }
+    void RunStage(FrameStage) override { UpdateFrame(); }
 
     void Update(float gameSeconds, float realSeconds);
     void Render();

@@ -2,38 +2,77 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+
 #include "engine/core/application.h"
 #include "engine/core/log.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// The window library opens a desktop bus connection with its video subsystem and, in this version, never
+// shuts the bus library down; what that library keeps to the end is its own, not a leak of the game's.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+#endif
 
 namespace engine {
 
 struct Window::State {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
+    std::string videoDriver;
 };
 
-std::unique_ptr<Window> Window::Open(const std::string& title, int width, int height) {
+namespace {
+
+bool IsSet(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value && *value;
+}
+
+// Lets the video subsystem go, and the whole library with what it set up on the side (its desktop bus
+// connection) once nothing else of it is in use.
+void QuitVideo() {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (SDL_WasInit(0) == 0) SDL_Quit();
+}
+
+}  // namespace
+
+std::unique_ptr<Window> Window::Open(const std::string& title, int width, int height, std::string& whyNot) {
+    if (!IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY")) {
+        whyNot = "no display: DISPLAY and WAYLAND_DISPLAY are not set";
+        return nullptr;
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        Debug::LogWarning(std::string("No window: ") + SDL_GetError());
+        whyNot = std::string("no window: ") + SDL_GetError();
+        if (SDL_WasInit(0) == 0) SDL_Quit();
+        return nullptr;
+    }
+    // Without a reachable display the library falls back to drivers that show nothing.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (driver.empty() || driver == "offscreen" || driver == "dummy") {
+        whyNot = "no display: the window library found only its \"" + driver + "\" video driver";
+        QuitVideo();
         return nullptr;
     }
     auto window = std::unique_ptr<Window>(new Window());
     window->state_ = std::make_unique<State>();
+    window->state_->videoDriver = driver;
     window->state_->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                                               height, SDL_WINDOW_RESIZABLE);
     if (!window->state_->window) {
-        Debug::LogWarning(std::string("No window: ") + SDL_GetError());
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return nullptr;
+        whyNot = std::string("no window: ") + SDL_GetError();
+        return nullptr;  // the destructor lets the video subsystem go
     }
     window->state_->renderer = SDL_CreateRenderer(window->state_->window, -1, 0);
     return window;
 }
 
+const std::string& Window::videoDriver() const { return state_->videoDriver; }
+
 Window::~Window() {
     if (state_->renderer) SDL_DestroyRenderer(state_->renderer);
     if (state_->window) SDL_DestroyWindow(state_->window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    QuitVideo();
 }
 
 bool Window::PumpEvents() {

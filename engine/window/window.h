@@ -8,9 +8,14 @@ namespace engine {
 
 class Window {
 public:
-    // nullptr (logged) when no window can be opened.
-    static std::unique_ptr<Window> Open(const std::string& title, int width, int height);
+    // nullptr, with the reason in whyNot, when no window can be opened: no display (neither DISPLAY nor
+    // WAYLAND_DISPLAY is set, or the window library found only its off-screen or dummy driver), or the
+    // window library failed.
+    static std::unique_ptr<Window> Open(const std::string& title, int width, int height, std::string& whyNot);
     ~Window();
+
+    // The window library's video driver ("x11", "wayland", ...).
+    const std::string& videoDriver() const;
 
     // Handles pending window events; returns false once the window was closed.
     bool PumpEvents();

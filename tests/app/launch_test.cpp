@@ -2,11 +2,16 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app/game_app.h"
 #include "app/launch_options.h"
 #include "engine/core/application.h"
 #include "engine/core/engine.h"
+#include "engine/core/layers.h"
 #include "engine/core/time.h"
 
 namespace {
@@ -57,14 +62,46 @@ TEST(LaunchOptionsTest, ParsesEveryOptionAndRefusesBadOnes) {
     EXPECT_EQ(options->patchUrl, "file:///srv/patch");
 }
 
+// Sets environment variables for one test and puts back what was there (or nothing) when it ends.
+class ScopedEnvironment {
+public:
+    ~ScopedEnvironment() {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+            if (it->second)
+                setenv(it->first.c_str(), it->second->c_str(), 1);
+            else
+                unsetenv(it->first.c_str());
+        }
+    }
+    // nullptr unsets.
+    void Set(const std::string& name, const char* value) {
+        const char* old = std::getenv(name.c_str());
+        saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        if (value)
+            setenv(name.c_str(), value, 1);
+        else
+            unsetenv(name.c_str());
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
 TEST(LaunchOptionsTest, DefaultFoldersFollowXdg) {
-    setenv("XDG_DATA_HOME", "/x/data", 1);
-    setenv("XDG_CACHE_HOME", "/x/cache", 1);
-    EXPECT_EQ(korvane::DefaultDataDir(), "/x/data/korvane");
-    EXPECT_EQ(korvane::DefaultCacheDir(), "/x/cache/korvane");
-    unsetenv("XDG_DATA_HOME");
-    setenv("HOME", "/home/p", 1);
-    EXPECT_EQ(korvane::DefaultDataDir(), "/home/p/.local/share/korvane");
+    const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    {
+        ScopedEnvironment environment;
+        environment.Set("XDG_DATA_HOME", "/x/data");
+        environment.Set("XDG_CACHE_HOME", "/x/cache");
+        EXPECT_EQ(korvane::DefaultDataDir(), "/x/data/korvane");
+        EXPECT_EQ(korvane::DefaultCacheDir(), "/x/cache/korvane");
+        environment.Set("XDG_DATA_HOME", nullptr);
+        environment.Set("HOME", "/home/p");
+        EXPECT_EQ(korvane::DefaultDataDir(), "/home/p/.local/share/korvane");
+        environment.Set("XDG_CACHE_HOME", "");
+        EXPECT_EQ(korvane::DefaultCacheDir(), "/home/p/.cache/korvane") << "an empty value counts as unset";
+    }
+    EXPECT_EQ(std::getenv("HOME") ? std::getenv("HOME") : "", home) << "the test's environment is put back";
 }
 
 TEST(GameAppTest, HeadlessRunStopsAfterTheGivenFrames) {
@@ -81,7 +118,10 @@ TEST(GameAppTest, HeadlessRunStopsAfterTheGivenFrames) {
         EXPECT_EQ(scene.name(), "StartScene");
         ++frameCount;
     });
+    // The run reads its own built-in resources (none beside the tests), so the layers in use come back after.
+    const engine::LayerSetup layers = engine::LayerSetup::Current();
     EXPECT_EQ(korvane::RunGame(options), 0);
+    engine::LayerSetup::Use(layers);
     EXPECT_EQ(frameCount, 1) << "the start scene was loaded";
     EXPECT_TRUE(std::filesystem::is_directory(options.cacheDir));
     std::filesystem::remove_all(folder);

@@ -8,6 +8,7 @@
 
 #include "backend/client/http_transport.h"
 #include "backend/client/in_process_transport.h"
+#include "platform/game_services/local_auth_code.h"
 
 namespace backend::testing {
 
@@ -172,6 +173,12 @@ TestBackend::TestBackend(TransportKind kind, bool allowCustomId)
 }
 
 TestBackend::~TestBackend() = default;
+
+std::string TestBackend::PlatformCode(const std::string& platformPlayerId) {
+    const auto secret = platform::LoadPlatformSecret(folder_.Path());
+    EXPECT_TRUE(secret);
+    return platform::IssueLocalAuthCode(secret.value_or(""), platformPlayerId, clock_->Now());
+}
 
 std::shared_ptr<BackendTransport> TestBackend::NewTransport() {
     if (kind_ == TransportKind::Http) return std::make_shared<HttpTransport>(http_->Url());

@@ -96,6 +96,10 @@ public:
     const std::string& ContentFolder() const { return contentFolder_; }
     std::string Url() const { return http_ ? http_->Url() : std::string(); }
 
+    // A server authorisation code of the platform's sign-in stand-in for that player, issued now by the test
+    // clock with the secret the service made beside its database.
+    std::string PlatformCode(const std::string& platformPlayerId);
+
     std::shared_ptr<BackendTransport> NewTransport();
     std::unique_ptr<BackendClient> NewClient(size_t workers = 4);
     // A client signed in with the device id (the account is created on first use).

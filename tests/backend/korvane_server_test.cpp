@@ -17,6 +17,7 @@
 #include "backend/server/server_main.h"
 #include "backend/service/database.h"
 #include "backend_test_support.h"
+#include "platform/game_services/local_auth_code.h"
 
 namespace backend::testing {
 namespace {
@@ -185,6 +186,68 @@ TEST_F(KorvaneServerTest, StopsCleanlyAndServesThePatchFolder) {
     EXPECT_EQ(server.Signal(SIGTERM), 0);
 }
 
+TEST_F(KorvaneServerTest, MakesItsPlatformSecretOnceAndSignsEachCodeInOnceOverHttp) {
+    const std::filesystem::path secretFile = folder.File("platform_secret");
+    std::string code;
+    std::string playerId;
+    {
+        ServerProcess server(Arguments());
+        ASSERT_FALSE(server.Url().empty());
+        // Made on the first start, beside the database, for its owner's eyes only.
+        ASSERT_TRUE(std::filesystem::exists(secretFile));
+        EXPECT_EQ(std::filesystem::status(secretFile).permissions() & std::filesystem::perms::all,
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        const auto secret = platform::LoadPlatformSecret(folder.Path());
+        ASSERT_TRUE(secret);
+        code = platform::IssueLocalAuthCode(*secret, "http.player", std::chrono::system_clock::now());
+        {
+            BackendClient client(std::make_shared<HttpTransport>(server.Url()), queue);
+            auto signedIn = Await<SignInResult>(
+                queue, [&](auto ok, auto fail) { client.SignInWithPlatform(code, true, ok, fail); });
+            ASSERT_TRUE(signedIn.value) << signedIn.Report();
+            playerId = signedIn.value->PlayerId;
+        }
+        EXPECT_EQ(server.Signal(SIGTERM), 0);
+    }
+    // Started again, the server keeps its secret and still remembers the code it took.
+    const auto secretBefore = platform::LoadPlatformSecret(folder.Path());
+    ServerProcess restarted(Arguments());
+    ASSERT_FALSE(restarted.Url().empty());
+    EXPECT_EQ(platform::LoadPlatformSecret(folder.Path()), secretBefore);
+    {
+        BackendClient client(std::make_shared<HttpTransport>(restarted.Url()), queue);
+        auto replay = Await<SignInResult>(
+            queue, [&](auto ok, auto fail) { client.SignInWithPlatform(code, true, ok, fail); });
+        EXPECT_EQ(replay.ErrorCode(), "InvalidAuthCode");
+        EXPECT_EQ(replay.error->HttpStatus, 401);
+        const std::string fresh =
+            platform::IssueLocalAuthCode(*secretBefore, "http.player", std::chrono::system_clock::now());
+        auto again = Await<SignInResult>(
+            queue, [&](auto ok, auto fail) { client.SignInWithPlatform(fresh, false, ok, fail); });
+        ASSERT_TRUE(again.value) << again.Report();
+        EXPECT_EQ(again.value->PlayerId, playerId);
+    }
+    EXPECT_EQ(restarted.Signal(SIGTERM), 0);
+}
+
+TEST_F(KorvaneServerTest, AnOlderDatabaseIsUpgradedAndKeepsItsRows) {
+    { Database created(database); }
+    {
+        // Back to version 1: the table of used platform codes did not exist yet.
+        Connection raw(database);
+        raw.Execute("DROP TABLE used_platform_codes");
+        raw.Run("UPDATE schema_version SET version = 1");
+        raw.Run("INSERT INTO accounts (account_id, created_at_ms) VALUES ('kept', 1)");
+    }
+    { Database upgraded(database); }
+    Connection raw(database);
+    auto version = raw.Query("SELECT version FROM schema_version");
+    ASSERT_TRUE(version.Step());
+    EXPECT_EQ(version.Int(0), Database::kSchemaVersion);
+    EXPECT_TRUE(raw.Query("SELECT 1 FROM accounts WHERE account_id = 'kept'").Step());
+    EXPECT_FALSE(raw.Query("SELECT 1 FROM used_platform_codes").Step());
+}
+
 TEST_F(KorvaneServerTest, RefusesBadArgumentsAndNewerDatabases) {
     const struct {
         std::vector<std::string> arguments;
@@ -212,7 +275,7 @@ TEST_F(KorvaneServerTest, RefusesBadArgumentsAndNewerDatabases) {
     { Database created(database); }
     {
         Connection raw(database);
-        raw.Execute("UPDATE schema_version SET version = 2");
+        raw.Run("UPDATE schema_version SET version = ?1", Database::kSchemaVersion + 1);
     }
     ServerProcess server(Arguments());
     EXPECT_TRUE(server.Url().empty());
@@ -224,7 +287,9 @@ TEST_F(KorvaneServerTest, RefusesBadArgumentsAndNewerDatabases) {
         BackendService service(options);
         ADD_FAILURE() << "a newer schema was opened";
     } catch (const std::exception& e) {
-        EXPECT_NE(std::string(e.what()).find("newer than this program's version 1"), std::string::npos)
+        EXPECT_NE(std::string(e.what()).find("newer than this program's version " +
+                                             std::to_string(Database::kSchemaVersion)),
+                  std::string::npos)
             << e.what();
     }
 }

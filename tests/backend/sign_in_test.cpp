@@ -1,10 +1,12 @@
 // Sign-in: accounts are created once and found again, each link kind stays apart, custom ids are off unless
-// the developer setting allows them, platform codes must carry a valid signature, and sessions gate every
-// request.
+// the developer setting allows them, platform codes must carry a valid signature and sign in once before
+// they expire, and sessions gate every request.
+#include <filesystem>
 #include <thread>
 
-#include "backend/service/platform_auth.h"
 #include "backend_test_support.h"
+#include "engine/crypto/crypto.h"
+#include "platform/game_services/local_auth_code.h"
 
 namespace backend::testing {
 namespace {
@@ -28,16 +30,16 @@ protected:
 TEST_P(SignInTest, CreatesTheAccountOnceAndFindsItAgain) {
     const struct {
         std::string kind;
-        std::string id;
+        std::function<std::string()> id;  // a platform code signs in once, so each sign-in gets a new one
     } cases[] = {
-        {"device", "device-0001"},
-        {"platform", IssueLocalAuthCode(kDefaultPlatformSecret, "player.one")},
-        {"custom", "tester_7"},
+        {"device", [] { return "device-0001"; }},
+        {"platform", [this] { return backend.PlatformCode("player.one"); }},
+        {"custom", [] { return "tester_7"; }},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.kind);
         auto first = backend.NewClient();
-        auto created = SignIn(*first, row.kind, row.id, true);
+        auto created = SignIn(*first, row.kind, row.id(), true);
         ASSERT_TRUE(created.value) << created.Report();
         EXPECT_TRUE(created.value->NewlyCreated);
         EXPECT_FALSE(created.value->PlayerId.empty());
@@ -45,13 +47,13 @@ TEST_P(SignInTest, CreatesTheAccountOnceAndFindsItAgain) {
         EXPECT_EQ(first->PlayerId(), created.value->PlayerId);
 
         auto second = backend.NewClient();
-        auto found = SignIn(*second, row.kind, row.id, true);
+        auto found = SignIn(*second, row.kind, row.id(), true);
         ASSERT_TRUE(found.value);
         EXPECT_FALSE(found.value->NewlyCreated);
         EXPECT_EQ(found.value->PlayerId, created.value->PlayerId);
         EXPECT_NE(found.value->SessionTicket, created.value->SessionTicket);
 
-        auto without = SignIn(*backend.NewClient(), row.kind, row.id, false);
+        auto without = SignIn(*backend.NewClient(), row.kind, row.id(), false);
         ASSERT_TRUE(without.value);
         EXPECT_EQ(without.value->PlayerId, created.value->PlayerId);
     }
@@ -76,19 +78,41 @@ TEST_P(SignInTest, WithoutCreateAMissingAccountIsNotFoundAndNotMade) {
 }
 
 TEST_P(SignInTest, RefusesBadIdsAndForgedPlatformCodes) {
-    const std::string valid = IssueLocalAuthCode(kDefaultPlatformSecret, "player.two");
+    const std::string valid = backend.PlatformCode("player.two");
+    const std::string secret =
+        platform::LoadPlatformSecret(std::filesystem::path(backend.DatabasePath()).parent_path()).value();
+    const auto now = backend.Clock().Now();
+    // Signed with the right secret but not in the form of a code, so only the form can refuse it.
+    auto signedText = [&](const std::string& text) {
+        return text + ":" + engine::ToHex(engine::HmacSha256(secret, text));
+    };
+    const std::string nonce(32, 'a');
+    const std::string expires = std::to_string(
+        std::chrono::duration_cast<std::chrono::seconds>((now + std::chrono::minutes(5)).time_since_epoch())
+            .count());
     const struct {
         std::string kind;
         std::string id;
         std::string error;
     } cases[] = {
-        {"platform", IssueLocalAuthCode("another secret", "player.two"), "InvalidAuthCode"},
+        {"platform", platform::IssueLocalAuthCode("another secret", "player.two", now), "InvalidAuthCode"},
         {"platform", valid.substr(0, valid.size() - 1) + (valid.back() == '0' ? "1" : "0"),
          "InvalidAuthCode"},
         {"platform", "local:player.two", "InvalidAuthCode"},
         {"platform", "local::" + valid.substr(valid.rfind(':') + 1), "InvalidAuthCode"},
         {"platform", "player.two", "InvalidAuthCode"},
         {"platform", "", "InvalidAuthCode"},
+        {"platform", signedText("local:player.two:" + expires), "InvalidAuthCode"},
+        {"platform", signedText("local:player two:" + expires + ":" + nonce), "InvalidAuthCode"},
+        {"platform", signedText("local:player.two:" + expires + ":" + nonce.substr(1)), "InvalidAuthCode"},
+        {"platform", signedText("local:player.two:" + expires + ":" + std::string(32, 'A')),
+         "InvalidAuthCode"},
+        {"platform", signedText("local:player.two:-5:" + nonce), "InvalidAuthCode"},
+        {"platform", signedText("local:player.two:5x:" + nonce), "InvalidAuthCode"},
+        {"platform", platform::IssueLocalAuthCode(secret, "player.two", now - std::chrono::minutes(6)),
+         "InvalidAuthCode"},
+        {"platform", platform::IssueLocalAuthCode(secret, "player.two", now + std::chrono::hours(1)),
+         "InvalidAuthCode"},
         {"device", "", "InvalidRequest"},
         {"device", "has space", "InvalidRequest"},
         {"device", std::string(129, 'd'), "InvalidRequest"},
@@ -102,6 +126,53 @@ TEST_P(SignInTest, RefusesBadIdsAndForgedPlatformCodes) {
     }
     // The valid code still works after all of that.
     EXPECT_TRUE(SignIn(*backend.NewClient(), "platform", valid, true).value);
+}
+
+TEST_P(SignInTest, APlatformCodeSignsInOnceAndNotAfterItExpires) {
+    const std::string code = backend.PlatformCode("player.three");
+    auto first = SignIn(*backend.NewClient(), "platform", code, true);
+    ASSERT_TRUE(first.value) << first.Report();
+
+    // The same code again, even a second later and from another client, is refused and signs no one in.
+    backend.Clock().Advance(std::chrono::seconds(1));
+    auto replay = backend.NewClient();
+    auto again = SignIn(*replay, "platform", code, true);
+    EXPECT_EQ(again.ErrorCode(), "InvalidAuthCode");
+    EXPECT_NE(again.Report().find("already used"), std::string::npos) << again.Report();
+    EXPECT_FALSE(replay->IsSignedIn());
+
+    // A fresh code for the same player signs in to the same account; one left lying past its expiry does not.
+    auto fresh = SignIn(*backend.NewClient(), "platform", backend.PlatformCode("player.three"), false);
+    ASSERT_TRUE(fresh.value) << fresh.Report();
+    EXPECT_EQ(fresh.value->PlayerId, first.value->PlayerId);
+    const std::string late = backend.PlatformCode("player.three");
+    backend.Clock().Advance(platform::kLocalAuthCodeLifetime);
+    auto expired = SignIn(*backend.NewClient(), "platform", late, true);
+    EXPECT_EQ(expired.ErrorCode(), "InvalidAuthCode");
+    EXPECT_NE(expired.Report().find("expired"), std::string::npos) << expired.Report();
+}
+
+TEST_P(SignInTest, OfCodesSentAtOnceOnlyOneSignsIn) {
+    const std::string code = backend.PlatformCode("player.four");
+    std::vector<std::unique_ptr<BackendClient>> clients;
+    std::vector<Outcome<SignInResult>> outcomes(6);
+    for (size_t i = 0; i < outcomes.size(); ++i) {
+        clients.push_back(backend.NewClient(1));
+        clients.back()->SignInWithPlatform(
+            code, true, [&outcomes, i](const SignInResult& r) { outcomes[i].value = r; },
+            [&outcomes, i](const BackendError& e) { outcomes[i].error = e; });
+    }
+    ASSERT_TRUE(PumpUntil(backend.Queue(), [&] {
+        return std::all_of(outcomes.begin(), outcomes.end(), [](const auto& o) { return o.Done(); });
+    }));
+    EXPECT_EQ(
+        std::count_if(outcomes.begin(), outcomes.end(), [](const auto& o) { return o.value.has_value(); }),
+        1);
+    for (const auto& outcome : outcomes) {
+        if (outcome.error) {
+            EXPECT_EQ(outcome.ErrorCode(), "InvalidAuthCode");
+        }
+    }
 }
 
 TEST_P(SignInTest, ConcurrentFirstSignInsMakeOneAccount) {

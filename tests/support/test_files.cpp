@@ -8,6 +8,7 @@
 #include <sstream>
 #include <thread>
 
+#include "engine/core/application.h"
 #include "engine/core/engine.h"
 
 namespace korvane_test {
@@ -36,6 +37,15 @@ TempFolder::~TempFolder() {
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
 }
+
+ApplicationFoldersIn::ApplicationFoldersIn(const std::filesystem::path& folder)
+    : data_(engine::Application::persistentDataPath()),
+      cache_(engine::Application::temporaryCachePath()),
+      resources_(engine::Application::builtinResourcesPath()) {
+    engine::Application::SetPaths(folder / "data", folder / "cache", folder / "resources");
+}
+
+ApplicationFoldersIn::~ApplicationFoldersIn() { engine::Application::SetPaths(data_, cache_, resources_); }
 
 void WriteFile(const std::filesystem::path& file, const std::string& bytes) {
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path());

@@ -27,6 +27,19 @@ private:
     std::filesystem::path path_;
 };
 
+// Points the application's folders (data, cache, built-in resources) into `folder` while it lives, and
+// back to what they were after.
+class ApplicationFoldersIn {
+public:
+    explicit ApplicationFoldersIn(const std::filesystem::path& folder);
+    ~ApplicationFoldersIn();
+    ApplicationFoldersIn(const ApplicationFoldersIn&) = delete;
+    ApplicationFoldersIn& operator=(const ApplicationFoldersIn&) = delete;
+
+private:
+    std::filesystem::path data_, cache_, resources_;
+};
+
 void WriteFile(const std::filesystem::path& file, const std::string& bytes);
 std::string ReadFile(const std::filesystem::path& file);
 // Every regular file below folder (relative paths, sorted).

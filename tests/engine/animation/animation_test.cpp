@@ -5,7 +5,6 @@
 #include "engine/animation/animation.h"
 #include "engine/animation/animation_world.h"
 #include "engine/assets/resources.h"
-#include "engine/core/application.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/template.h"
@@ -25,13 +24,7 @@ public:
     static void DeclareFields(FieldTable<Glow>& f) { f.Add("amount", &Glow::amount); }
 };
 
-class AnimationTest : public korvane_test::EngineTest {
-protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        Engine::Get().AddStageCallback(Engine::Stage::Animation, [] { AnimationWorld::Get().UpdateFrame(); });
-    }
-};
+using AnimationTest = korvane_test::EngineTest;
 
 // The settle motion of a wheel: z angle keys at 0, 0.1, 0.24, 0.3 and 0.4 s around where it stopped.
 std::unique_ptr<AnimationClip> SettleClip(float z) {
@@ -145,9 +138,7 @@ TEST_F(AnimationTest, ClipEventsAreReadInTimeOrder) {
 
 TEST_F(AnimationTest, TemplatesNameBuiltInControllersAndClips) {
     korvane_test::TempFolder folder;
-    const auto saved = std::vector{Application::persistentDataPath(), Application::temporaryCachePath(),
-                                   Application::builtinResourcesPath()};
-    Application::SetPaths(folder / "data", folder / "cache", folder / "resources");
+    korvane_test::ApplicationFoldersIn folders(folder.path());
     Resources::UnloadAll();
     korvane_test::WriteFile(folder / "resources/Anim/Trap.controller.json", R"({
         "clips": [{"name": "Spawn", "length": 0.25}], "states": [{"name": "Spawn", "clip": "Spawn", "next": "Normal"},
@@ -176,7 +167,6 @@ TEST_F(AnimationTest, TemplatesNameBuiltInControllersAndClips) {
     EXPECT_EQ(Instantiate(*broken)->GetComponent<Animator>()->GetCurrentAnimatorStateInfo().name, "");
     EXPECT_TRUE(log.Contains(LogLevel::Error, "no asset \"Anim/Missing\""));
     Resources::UnloadAll();
-    Application::SetPaths(saved[0], saved[1], saved[2]);
 }
 
 }  // namespace

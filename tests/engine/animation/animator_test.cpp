@@ -20,20 +20,14 @@ class EventLog : public Behaviour {
 
 public:
     EventLog() {
-        RegisterRoutine("Fire", &EventLog::Fire);
-        RegisterRoutine("Loading", &EventLog::Loading);
+        RegisterMethod("Fire", &EventLog::Fire);
+        RegisterMethod("Loading", &EventLog::Loading);
     }
     std::vector<std::string> calls;
 
 private:
-    Routine Fire() {
-        Note("Fire");
-        co_return;
-    }
-    Routine Loading() {
-        Note("Loading");
-        co_return;
-    }
+    void Fire() { Note("Fire"); }
+    void Loading() { Note("Loading"); }
     void Note(const char* handler) {
         auto info = GetComponent<Animator>()->GetCurrentAnimatorStateInfo();
         calls.push_back(std::string(handler) + "@" + info.name + ":" +
@@ -265,7 +259,6 @@ TEST_F(AnimatorTest, UnknownParametersAreLoggedAndChangeNothing) {
 }
 
 TEST_F(AnimatorTest, RealTimeAnimatorRunsWhileTheTimeScaleIsZero) {
-    Engine::Get().AddStageCallback(Engine::Stage::Animation, [] { AnimationWorld::Get().UpdateFrame(); });
     SceneObject* popup = SceneObject::Create("Popup");
     Animator* realTime = popup->AddComponent<Animator>();
     realTime->SetRuntimeAnimatorController(controller_);

@@ -82,7 +82,10 @@ std::unique_ptr<AssetBundle> Bundle(const FileMap& files) {
 class AssetBundleTest : public korvane_test::EngineTest {};
 
 TEST_F(AssetBundleTest, NamesMatchWithoutFolderExtensionOrCase) {
-    auto bundle = Bundle(kLobbyFiles);
+    FileMap files = kLobbyFiles;
+    files["FX/Effect_v1.2.txt"] = "older";
+    files["FX/Effect_v1.3.txt"] = "newer";
+    auto bundle = Bundle(files);
     LogCapture capture;
     struct Case {
         const char* query;
@@ -97,6 +100,9 @@ TEST_F(AssetBundleTest, NamesMatchWithoutFolderExtensionOrCase) {
         {"Datas/Local/ChapterInfo", "ChapterInfo"},
         {"chapterinfo", "ChapterInfo"},
         {"credits.TXT", "Credits"},
+        {"Effect_v1.2", "Effect_v1.2"},
+        {"FX/effect_V1.3.txt", "Effect_v1.3"},
+        {"Effect_v1", nullptr},
         {"UIBatteries", nullptr},
         {"UI/", nullptr},
         {"", nullptr},
@@ -111,6 +117,7 @@ TEST_F(AssetBundleTest, NamesMatchWithoutFolderExtensionOrCase) {
         EXPECT_EQ(asset->name(), c.name) << c.query;
         EXPECT_EQ(bundle->LoadAsset<Asset>(c.query), asset) << "a second load gives the same object";
     }
+    EXPECT_EQ(bundle->LoadAsset<TextAsset>("Effect_v1.3")->text(), "newer") << "dots inside a name tell assets apart";
     EXPECT_TRUE(bundle->Contains("ui/uibattery"));
     EXPECT_FALSE(bundle->Contains("UIBatteries"));
 

@@ -1,12 +1,15 @@
 #include "engine/assets/asset_test_files.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 #include <vorbis/vorbisenc.h>
 #include <zip.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
+#include <csetjmp>
+#include <cstdio>
 #include <cstdlib>
 
 
@@ -75,6 +78,73 @@ std::string MakePng(int width, int height, int colourType, const std::vector<uin
     Chunk(png, "IDAT", compressed.substr(compressed.size() / 2));
     Chunk(png, "IEND", "");
     return png;
+}
+
+namespace {
+
+// libpng leaves by longjmp on an error, so the call lives in a function that owns nothing to destroy.
+bool WriteRows(png_structp png, png_infop info, png_bytepp rows) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_write_info(png, info);
+    png_write_image(png, rows);  // makes the interlace passes itself
+    png_write_end(png, nullptr);
+    return true;
+}
+
+}  // namespace
+
+std::string WritePng(const PngPicture& p) {
+    const int channels = p.colourType == 0 || p.colourType == 3 ? 1 : p.colourType == 4 ? 2 : p.colourType == 2 ? 3 : 4;
+    // Rows packed the way PNG stores them: several samples a byte below 8 bits (first in the high bits),
+    // two bytes a sample at 16 bits (high byte first).
+    const size_t samplesPerRow = size_t(p.width) * channels;
+    const size_t rowBytes = (samplesPerRow * p.bitDepth + 7) / 8;
+    std::vector<uint8_t> packed(rowBytes * p.height, 0);
+    for (int y = 0; y < p.height; ++y) {
+        uint8_t* row = packed.data() + y * rowBytes;
+        for (size_t i = 0; i < samplesPerRow; ++i) {
+            const uint16_t v = p.samples[y * samplesPerRow + i];
+            if (p.bitDepth == 16) {
+                row[2 * i] = static_cast<uint8_t>(v >> 8);
+                row[2 * i + 1] = static_cast<uint8_t>(v);
+            } else {
+                const size_t bit = i * p.bitDepth;
+                row[bit / 8] |= static_cast<uint8_t>(v << (8 - p.bitDepth - bit % 8));
+            }
+        }
+    }
+    std::vector<png_bytep> rows(p.height);
+    for (int y = 0; y < p.height; ++y) rows[y] = packed.data() + y * rowBytes;
+
+    char* buffer = nullptr;
+    size_t size = 0;
+    std::FILE* file = open_memstream(&buffer, &size);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, file);
+    png_set_IHDR(png, info, p.width, p.height, p.bitDepth, p.colourType,
+                 p.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    std::vector<png_color> palette;
+    for (size_t i = 0; i + 2 < p.palette.size(); i += 3) palette.push_back({p.palette[i], p.palette[i + 1], p.palette[i + 2]});
+    if (!palette.empty()) png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+    png_color_16 key{};
+    if (p.transparentColour.size() == 1) key.gray = p.transparentColour[0];
+    if (p.transparentColour.size() == 3) {
+        key.red = p.transparentColour[0];
+        key.green = p.transparentColour[1];
+        key.blue = p.transparentColour[2];
+    }
+    if (!p.paletteAlpha.empty())
+        png_set_tRNS(png, info, p.paletteAlpha.data(), static_cast<int>(p.paletteAlpha.size()), nullptr);
+    else if (!p.transparentColour.empty())
+        png_set_tRNS(png, info, nullptr, 0, &key);
+    EXPECT_TRUE(WriteRows(png, info, rows.data())) << "libpng refused the picture";
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+    std::string bytes(buffer, size);
+    std::free(buffer);
+    return bytes;
 }
 
 std::string MakeWav(int channels, int frequency, int bitsPerSample, int samples) {

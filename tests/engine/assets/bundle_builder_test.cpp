@@ -24,6 +24,8 @@ const korvane_test::FileMap kUiFiles = {
     {"Icons/Coin.png", korvane_test::MakePng(1, 1, 2, {1, 2, 3})},
     {"Icons/Coin.sprites.json", R"({"texture": "Coin", "sprites": [{"name": "CoinDot", "rect": [0, 0, 1, 1]}]})"},
     {"Texts/About.txt", "about"},
+    {"FX/Effect_v1.2.png", korvane_test::MakePng(1, 1, 0, {12})},
+    {"FX/Effect_v1.3.png", korvane_test::MakePng(1, 1, 0, {13})},
 };
 
 // Writes the files in the given order, each with its own modification time.
@@ -77,9 +79,16 @@ TEST(BundleBuilderTest, TheSameContentGivesTheSameBytesAndVersions) {
 
     auto bundle = AssetBundle::LoadFromMemory(ui, "ui");
     ASSERT_TRUE(bundle);
-    EXPECT_EQ(bundle->GetAllAssetNames().size(), 5u) << ".DS_Store is not packed";
+    EXPECT_EQ(bundle->GetAllAssetNames().size(), 7u) << ".DS_Store is not packed";
     EXPECT_NE(bundle->LoadAsset<TemplateAsset>("ItemCell"), nullptr);
     EXPECT_NE(bundle->LoadAsset<Sprite>("CoinDot"), nullptr);
+    // Dots inside a name are part of it: the packer and the look-ups agree on two assets.
+    for (const char* name : {"Effect_v1.2", "Effect_v1.3"}) {
+        Texture2D* effect = bundle->LoadAsset<Texture2D>(name);
+        ASSERT_NE(effect, nullptr) << name;
+        EXPECT_EQ(effect->name(), name);
+    }
+    EXPECT_NE(bundle->LoadAsset<Texture2D>("Effect_v1.2"), bundle->LoadAsset<Texture2D>("Effect_v1.3"));
 
     // A changed byte changes the version; changing it back restores bytes and version.
     WriteFile(b / "bundles/ui/Texts/About.txt", "About");
@@ -112,6 +121,8 @@ TEST(BundleBuilderTest, BrokenContentIsRefusedWithFileAndLine) {
         {"ui", {{"Icons/Items.sprites.json", R"({"texture": "Items", "sprites": [{"name": "A"}]})"}}, {"\"rect\""}},
         {"ui", {{"A/Coin.png", korvane_test::MakePng(1, 1, 0, {0})}, {"B/Coin.png", korvane_test::MakePng(1, 1, 0, {0})}},
          {"B/Coin.png", "named \"coin\"", "also in", "A/Coin.png"}},
+        {"ui", {{"A/Effect_v1.2.png", korvane_test::MakePng(1, 1, 0, {0})}, {"B/Effect_v1.2.png", korvane_test::MakePng(1, 1, 0, {0})}},
+         {"B/Effect_v1.2.png", "named \"effect_v1.2\"", "A/Effect_v1.2.png"}},
         {"ui", {{"Docs/notes.doc", "x"}}, {"notes.doc", "unknown asset kind"}},
         {"UI", {{"Texts/About.txt", "x"}}, {"UI", "a bundle's name may hold only"}},
         {"ui", {}, {"needs at least one asset"}},

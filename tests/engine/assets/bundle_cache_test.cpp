@@ -24,14 +24,7 @@ class BundleCacheTest : public korvane_test::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        saved_ = {Application::persistentDataPath(), Application::temporaryCachePath(),
-                  Application::builtinResourcesPath()};
-        Application::SetPaths(folder / "data", folder / "cache", folder / "resources");
         server.Set("/Android/ui", kUiBundle);
-    }
-    void TearDown() override {
-        Application::SetPaths(saved_[0], saved_[1], saved_[2]);
-        EngineTest::TearDown();
     }
 
     std::shared_ptr<BundleRequest> Fetch(const std::string& url, Hash128 version, double timeout = 0) {
@@ -41,10 +34,8 @@ protected:
     }
 
     korvane_test::TempFolder folder;
+    korvane_test::ApplicationFoldersIn folders{folder.path()};
     LoopbackServer server;
-
-private:
-    std::vector<std::filesystem::path> saved_;
 };
 
 TEST_F(BundleCacheTest, ACachedVersionIsServedWithoutARequest) {

@@ -15,21 +15,11 @@ using korvane_test::WriteFile;
 
 class ResourcesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        saved_ = {Application::persistentDataPath(), Application::temporaryCachePath(),
-                  Application::builtinResourcesPath()};
-        Application::SetPaths(folder / "data", folder / "cache", folder / "resources");
-        Resources::UnloadAll();
-    }
-    void TearDown() override {
-        Resources::UnloadAll();
-        Application::SetPaths(saved_[0], saved_[1], saved_[2]);
-    }
+    void SetUp() override { Resources::UnloadAll(); }
+    void TearDown() override { Resources::UnloadAll(); }
 
     korvane_test::TempFolder folder;
-
-private:
-    std::vector<std::filesystem::path> saved_;
+    korvane_test::ApplicationFoldersIn folders{folder.path()};
 };
 
 TEST_F(ResourcesTest, LoadByFolderAndNameWithoutRegardToCase) {
@@ -40,6 +30,8 @@ TEST_F(ResourcesTest, LoadByFolderAndNameWithoutRegardToCase) {
     WriteFile(folder / "resources/Sound/SFX/Hit.wav", korvane_test::MakeWav(1, 8000, 16, 80));
     WriteFile(folder / "resources/Sound/SFX/Voice/Juin_Pick_01.wav", korvane_test::MakeWav(1, 8000, 16, 8));
     WriteFile(folder / "resources/Sound/BGM/Lobby.ogg", korvane_test::MakeOgg(1, 8000, 800));
+    WriteFile(folder / "resources/FX/Effect_v1.2.txt", "older");
+    WriteFile(folder / "resources/FX/Effect_v1.3.txt", "newer");
     LogCapture capture;
 
     auto* robot = Resources::Load<TemplateAsset>("Base/RoboPlayer");
@@ -51,6 +43,9 @@ TEST_F(ResourcesTest, LoadByFolderAndNameWithoutRegardToCase) {
     EXPECT_EQ(Resources::Load<TemplateAsset>("Other/RoboPlayer"), nullptr);
     EXPECT_EQ(Resources::Load<TextAsset>("Base/RoboPlayer"), nullptr) << "another type";
     EXPECT_EQ(Resources::Load<TextAsset>("Datas/UI_Text")->text(), "texts");
+    EXPECT_EQ(Resources::Load<TextAsset>("FX/Effect_v1.2")->text(), "older") << "dots inside a name tell assets apart";
+    EXPECT_EQ(Resources::Load<TextAsset>("fx/effect_v1.3.TXT")->text(), "newer");
+    EXPECT_EQ(Resources::Load<TextAsset>("FX/Effect_v1"), nullptr);
 
     auto clips = Resources::LoadAll<AudioClip>("Sound/SFX");
     ASSERT_EQ(clips.size(), 2u) << "the folder and the folders below it";

@@ -40,7 +40,6 @@ class AudioSourceTest : public korvane_test::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        Engine::Get().AddStageCallback(Engine::Stage::Draw, [] { AudioWorld::Get().UpdateFrame(); });
         source_ = SceneObject::Create("Speaker")->AddComponent<AudioSource>();
     }
     AudioSource* source_ = nullptr;
@@ -170,8 +169,8 @@ TEST_F(AudioSourceTest, CopiesKeepTheirClipAndAMissingBuiltInClipIsLoggedOnce) {
             R"({"name": "Player", "components": [{"type": "AudioSource", "clip": "Sound/SFX/NoSuchClip", "loop": true}]})"),
         "player");
     ASSERT_TRUE(player);
-    auto* made = Instantiate(*player)->GetComponent<AudioSource>();
     LogCapture log;
+    auto* made = Instantiate(*player)->GetComponent<AudioSource>();  // plays on awake: the clip is looked up
     EXPECT_EQ(made->clip(), nullptr);
     EXPECT_TRUE(made->loop());
     made->Play();

@@ -258,8 +258,28 @@ TEST_F(ObjectsTest, TransformKeepsOrMovesTheWorldPoseWhenReparented) {
     child->transform()->SetLocalRotation(Quaternion::identity());
     EXPECT_TRUE(child->transform()->forward() == Vector3(1, 0, 0)) << "turned with its parent";
     EXPECT_EQ(parent->transform()->Find("C"), child->transform());
-    child->transform()->SetAsFirstSibling();
-    EXPECT_EQ(child->transform()->GetSiblingIndex(), 0);
+
+    // Sibling order, with siblings to order against.
+    SceneObject* second = SceneObject::Create("S2");
+    SceneObject* third = SceneObject::Create("S3");
+    second->transform()->SetParent(parent->transform(), false);
+    third->transform()->SetParent(parent->transform(), false);
+    auto order = [&] {
+        std::vector<std::string> names;
+        for (int i = 0; i < parent->transform()->childCount(); ++i)
+            names.push_back(parent->transform()->GetChild(i)->sceneObject()->name());
+        return names;
+    };
+    EXPECT_EQ(order(), (std::vector<std::string>{"C", "S2", "S3"})) << "children in the order they came";
+    third->transform()->SetAsFirstSibling();
+    EXPECT_EQ(order(), (std::vector<std::string>{"S3", "C", "S2"}));
+    EXPECT_EQ(third->transform()->GetSiblingIndex(), 0);
+    EXPECT_EQ(child->transform()->GetSiblingIndex(), 1);
+    child->transform()->SetAsLastSibling();
+    EXPECT_EQ(order(), (std::vector<std::string>{"S3", "S2", "C"}));
+    EXPECT_EQ(child->transform()->GetSiblingIndex(), 2);
+    second->transform()->SetSiblingIndex(0);
+    EXPECT_EQ(order(), (std::vector<std::string>{"S2", "S3", "C"}));
 
     LogCapture capture;
     parent->transform()->SetParent(child->transform());
@@ -272,6 +292,70 @@ TEST_F(ObjectsTest, InstanceIdsAreUniquePerObject) {
     SceneObject* b = SceneObject::Create("B");
     EXPECT_NE(a->GetInstanceID(), b->GetInstanceID());
     EXPECT_NE(a->GetInstanceID(), a->transform()->GetInstanceID());
+}
+
+}  // namespace
+
+namespace {
+
+using namespace engine;
+using korvane_test::EngineTest;
+using korvane_test::HookLog;
+using korvane_test::HookRecorder;
+
+// Moves a child out of its dying parent from the parent's OnDestroyed.
+class Evacuator : public Behaviour {
+    KORVANE_COMPONENT(Evacuator, Behaviour)
+
+public:
+    Ref<SceneObject> child;
+    void OnDestroyed() override { child->transform()->SetParent(nullptr); }
+};
+
+using TreeChangesTest = ObjectsTest;
+
+// A child moved out of a dying tree before the walk reaches it lives on as an ordinary object.
+TEST_F(TreeChangesTest, AChildMovedOutOfADyingTreeLivesOn) {
+    SceneObject* parent = SceneObject::Create("Parent");
+    SceneObject* child = SceneObject::Create("Child");
+    child->transform()->SetParent(parent->transform());
+    child->AddComponent<HookRecorder>();
+    parent->AddComponent<Evacuator>()->child = child;
+    Frames(1);
+    HookLog().clear();
+    Destroy(parent);
+    Frames(1);
+    Ref<SceneObject> survivor(child);
+    ASSERT_TRUE(survivor);
+    EXPECT_FALSE(survivor->IsDestroying());
+    EXPECT_TRUE(survivor->activeInHierarchy());
+    EXPECT_EQ(SceneObject::Find("Child"), child);
+    for (const std::string& hook : HookLog()) {
+        EXPECT_NE(hook, "Child:OnDisabled") << "the survivor is not disabled";
+        EXPECT_NE(hook, "Child:OnDestroyed") << "the survivor is not destroyed";
+    }
+    EXPECT_NE(std::find(HookLog().begin(), HookLog().end(), "Child:OnUpdate"), HookLog().end());
+}
+
+// Moves the object it sits on out of its dying parent, from its own OnDestroyed.
+class Runaway : public Behaviour {
+    KORVANE_COMPONENT(Runaway, Behaviour)
+
+public:
+    void OnDestroyed() override { transform()->SetParent(nullptr); }
+};
+
+// An object whose destroyed hooks ran still goes, even when it left the tree in them.
+TEST_F(TreeChangesTest, AChildThatLeavesInItsOwnDestroyedHookStillGoes) {
+    SceneObject* parent = SceneObject::Create("Parent");
+    SceneObject* child = SceneObject::Create("Child");
+    child->transform()->SetParent(parent->transform());
+    child->AddComponent<Runaway>();
+    Ref<SceneObject> ref(child);
+    Destroy(parent);
+    Frames(1);
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(Engine::Get().activeScene()->rootCount(), 0);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -10,11 +12,13 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "engine/core/application.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -237,7 +241,8 @@ TEST_P(PreferencesCorruptFileTest, IsMovedAsideAndTheStoreStartsEmpty) {
     Preferences::Open(file_);
     EXPECT_EQ(log.Count(LogLevel::Error), 1);
     EXPECT_TRUE(log.Contains(LogLevel::Error, file_.string()));
-    EXPECT_EQ(ReadBytes(file_.string() + ".corrupt"), bytes);
+    EXPECT_EQ(ReadBytes(file_.string() + ".corrupt"), "an older corrupt file") << "an older copy is never replaced";
+    EXPECT_EQ(ReadBytes(file_.string() + ".corrupt-2"), bytes);
     EXPECT_FALSE(fs::exists(file_));
     EXPECT_FALSE(Preferences::HasKey("Quality"));
     EXPECT_FALSE(Preferences::HasKey("BGM"));
@@ -246,7 +251,7 @@ TEST_P(PreferencesCorruptFileTest, IsMovedAsideAndTheStoreStartsEmpty) {
     Preferences::Save();
     Restart();
     EXPECT_EQ(Preferences::GetInt("Quality"), 1);
-    EXPECT_EQ(ReadBytes(file_.string() + ".corrupt"), bytes);
+    EXPECT_EQ(ReadBytes(file_.string() + ".corrupt-2"), bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -265,6 +270,95 @@ INSTANTIATE_TEST_SUITE_P(
         CorruptCase{"UnknownType", R"({"BGM": {"type": "double", "value": 0.5}})"},
         CorruptCase{"NoValue", R"({"Quality": {"type": "int"}, "BGM": {"type": "float", "value": 1}})"}),
     [](const ::testing::TestParamInfo<CorruptCase>& info) { return std::string(info.param.name); });
+
+// The game may be killed while paused or in the background, so both save what is set.
+TEST_F(PreferencesTest, PauseAndFocusLossSave) {
+    struct Case {
+        const char* what;
+        std::function<void()> leave;
+        std::function<void()> back;
+    };
+    const Case cases[] = {
+        {"pause", [] { Application::SetPaused(true); }, [] { Application::SetPaused(false); }},
+        {"focus loss", [] { Application::SetFocus(false); }, [] { Application::SetFocus(true); }},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(folder_);
+        Preferences::ResetForTests();
+        Preferences::Open(file_);
+        Preferences::SetString("LoginType", c.what);
+        c.leave();
+        EXPECT_NE(ReadBytes(file_).find(c.what), std::string::npos) << c.what;
+        c.back();
+    }
+}
+
+// Whatever sits where the file should be, the game starts with no settings and can save again; the thing
+// itself is kept aside.
+TEST_F(PreferencesTest, WhatCannotBeReadIsMovedAsideNeverACrash) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        const char* reason;
+        const char* keptInside = nullptr;  // a file inside the moved folder
+        bool needsNonRoot = false;
+    };
+    const Case cases[] = {
+        {"a folder",
+         [](const fs::path& f) { WriteBytes(f / "inside.txt", "kept"); },
+         "is a folder", "inside.txt"},
+        {"a pipe", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }, "not a regular file"},
+        {"a link to nothing", [](const fs::path& f) { fs::create_symlink(f.parent_path() / "gone", f); },
+         "cannot be opened"},
+        {"a link to a folder",
+         [](const fs::path& f) {
+             fs::create_directories(f.parent_path() / "elsewhere");
+             fs::create_symlink(f.parent_path() / "elsewhere", f);
+         },
+         "is a folder"},
+        {"a file without read permission",
+         [](const fs::path& f) {
+             WriteBytes(f, R"({"Quality": {"type": "int", "value": 2}})");
+             fs::permissions(f, fs::perms::none);
+         },
+         "Permission denied", nullptr, true},
+    };
+    for (const Case& c : cases) {
+        if (c.needsNonRoot && ::geteuid() == 0) continue;  // root reads it anyway
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        c.make(file_);
+        Preferences::ResetForTests();
+        LogCapture log;
+        Preferences::Open(file_);
+        EXPECT_EQ(log.Count(LogLevel::Error), 1) << c.what;
+        EXPECT_TRUE(log.Contains(LogLevel::Error, c.reason)) << c.what;
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "preferences.json.corrupt")) << c.what;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(file_))) << c.what << " was moved aside";
+        EXPECT_TRUE(fs::exists(fs::symlink_status(file_.string() + ".corrupt"))) << c.what;
+        if (c.keptInside) {
+            EXPECT_EQ(ReadBytes(fs::path(file_.string() + ".corrupt") / c.keptInside), "kept") << c.what;
+        }
+        EXPECT_FALSE(Preferences::HasKey("Quality")) << c.what;
+
+        Preferences::SetInt("Quality", 4);
+        Preferences::Close();
+        Restart();
+        EXPECT_EQ(Preferences::GetInt("Quality"), 4) << c.what << ": saving works again";
+    }
+}
+
+TEST_F(PreferencesTest, EveryBadFileGetsItsOwnCopy) {
+    for (const char* bytes : {"first {", "second [", "third ("}) {
+        WriteBytes(file_, bytes);
+        Restart();
+    }
+    EXPECT_EQ(FileNames(folder_), (std::vector<std::string>{"preferences.json.corrupt", "preferences.json.corrupt-2",
+                                                             "preferences.json.corrupt-3"}));
+    EXPECT_EQ(ReadBytes(file_.string() + ".corrupt"), "first {");
+    EXPECT_EQ(ReadBytes(file_.string() + ".corrupt-2"), "second [");
+    EXPECT_EQ(ReadBytes(file_.string() + ".corrupt-3"), "third (");
+}
 
 }  // namespace
 }  // namespace engine

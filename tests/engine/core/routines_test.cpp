@@ -30,6 +30,15 @@ public:
         if (traceHooks) Trace().push_back("late hook");
     }
     bool traceHooks = false;
+
+    // Writes "<name> tick" once a frame; the name is taken at the start, so it runs on without its object.
+    Routine Tick(int frames) {
+        const std::string line = name() + " tick";
+        for (int i = 0; i < frames; ++i) {
+            Trace().push_back(line);
+            co_await WaitForFrame();
+        }
+    }
 };
 
 // A state machine in the style of the monsters: the routine named after the state runs.
@@ -363,13 +372,22 @@ TEST_F(RoutinesTest, RoutinesEndWithTheirObjectButNotWithADisabledComponent) {
 
 TEST_F(RoutinesTest, ARoutineStartedOnOneComponentForAnotherLivesWithTheFirst) {
     Runner* other = SceneObject::Create("Other")->AddComponent<Runner>();
-    RoutineHandle h = runner->StartRoutine(Child("borrowed", 100));
+    // The other component's own routine, started on this one.
+    RoutineHandle h = runner->StartRoutine(other->Tick(100));
+    EXPECT_EQ(Trace(), std::vector<std::string>{"Other tick"});
+    Frames(1);
+    EXPECT_EQ(Trace().size(), 2u);
+    other->sceneObject()->SetActive(false);
     Destroy(other->sceneObject());
     Frames(1);
-    EXPECT_TRUE(h);
+    EXPECT_TRUE(h) << "the owner of the routine's code going away does not end it";
+    EXPECT_EQ(Trace().size(), 3u);
     Destroy(runner->sceneObject());
     Frames(1);
-    EXPECT_FALSE(h);
+    EXPECT_FALSE(h) << "the component it was started on going away does";
+    const size_t ran = Trace().size();
+    Frames(2);
+    EXPECT_EQ(Trace().size(), ran) << "it ran no more";
 }
 
 TEST_F(RoutinesTest, StartByNameRunsTheMostDerivedRoutine) {

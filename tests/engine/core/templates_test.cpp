@@ -250,3 +250,66 @@ TEST_F(TemplatesTest, SceneTemplatesBuildTheirObjectsWhenLoaded) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace engine;
+using fixture::Gun;
+using fixture::Muzzle;
+
+class TemplateReferencesTest : public korvane_test::EngineTest {};
+
+// Each object of a scene template resolves its references from itself, whatever its place in the list.
+TEST_F(TemplateReferencesTest, EveryObjectOfASceneResolvesItsOwnReferences) {
+    Engine::Get().RegisterSceneTemplate("Range", Json::parse(R"({"objects": [
+        {"name": "First"},
+        {"name": "Second", "components": [{"type": "Gun", "self": ".", "barrel": "Barrel"}],
+         "children": [{"name": "Barrel"}]},
+        {"name": "Third", "components": [{"type": "Gun", "self": ".", "muzzle": "Tip"}],
+         "children": [{"name": "Tip", "components": [{"type": "Muzzle"}]}]}]})"));
+    LogCapture log;
+    Engine::Get().LoadSceneAsync("Range");
+    Frames(1);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
+    ASSERT_EQ(Engine::Get().activeScene()->rootCount(), 3);
+    Gun* second = SceneObject::Find("Second")->GetComponent<Gun>();
+    Gun* third = SceneObject::Find("Third")->GetComponent<Gun>();
+    EXPECT_EQ(second->self.get(), second) << "\".\" is the object itself, not the first object";
+    EXPECT_EQ(second->barrel.get(), SceneObject::Find("Barrel"));
+    EXPECT_EQ(third->self.get(), third);
+    EXPECT_EQ(third->muzzle.get(), SceneObject::Find("Tip")->GetComponent<Muzzle>());
+}
+
+// Instantiate<T>(component) returns the copy of that very component, even when components before it on
+// the object are being destroyed and so are not copied.
+TEST_F(TemplateReferencesTest, InstantiateOfAComponentReturnsItsOwnCopy) {
+    SceneObject* original = SceneObject::Create("Turret");
+    Muzzle* doomed = original->AddComponent<Muzzle>();
+    Gun* gun = original->AddComponent<Gun>();
+    gun->ammo = 7;
+    Destroy(doomed);
+    Gun* copy = Instantiate(gun);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, gun);
+    EXPECT_EQ(copy->ammo, 7);
+    EXPECT_EQ(copy->sceneObject()->GetComponent<Muzzle>(), nullptr);
+    EXPECT_EQ(Instantiate(doomed), nullptr) << "a component being destroyed is not copied";
+}
+
+// A copy of a live child made without a parent stands where the child stands in the world.
+TEST_F(TemplateReferencesTest, ACopyOfAChildWithoutAParentKeepsItsWorldPose) {
+    SceneObject* parent = SceneObject::Create("Ship");
+    parent->transform()->SetPosition({10, 0, 0});
+    parent->transform()->SetRotation(Quaternion::Euler(0, 90, 0));
+    SceneObject* child = SceneObject::Create("Wing");
+    child->transform()->SetParent(parent->transform(), false);
+    child->transform()->SetLocalPosition({1, 0, 0});
+    SceneObject* copy = Instantiate(child);
+    EXPECT_EQ(copy->transform()->parent(), nullptr);
+    EXPECT_LT((copy->transform()->position() - child->transform()->position()).magnitude(), 1e-5f);
+    EXPECT_LT(Vector3::Angle(copy->transform()->forward(), child->transform()->forward()), 1e-2f);
+    SceneObject* kept = Instantiate(child, parent->transform(), true);
+    EXPECT_LT((kept->transform()->position() - child->transform()->position()).magnitude(), 1e-5f);
+}
+
+}  // namespace

@@ -161,8 +161,23 @@ TEST(RandomTest, RotationIsUnitAndPointsEveryWay) {
     EXPECT_TRUE(math_test::Near(sum / 5000, Vector3::zero(), 0.05f));
 }
 
-TEST(RandomTest, GameSourceIsOneInstance) {
-    EXPECT_EQ(&Random::Game(), &Random::Game());
+// The game's source is one stream for the whole game: seeding it replays a run, and every caller draws
+// the next numbers of that one stream.
+TEST(RandomTest, TheGameSourceIsOneSeededStream) {
+    Random::Game().Seed(2024);
+    Random same(2024);
+    EXPECT_EQ(Draws(Random::Game(), 50), Draws(same, 50));
+
+    Random::Game().Seed(77);
+    Random reference(77);
+    const int first = reference.Range(0, 1000000);
+    const int second = reference.Range(0, 1000000);
+    Random& caller = Random::Game();
+    EXPECT_EQ(caller.Range(0, 1000000), first);
+    EXPECT_EQ(Random::Game().Range(0, 1000000), second) << "a second caller goes on where the first stopped";
+
+    Random::Game().Seed(77);
+    EXPECT_EQ(Random::Game().Range(0, 1000000), first) << "seeding again starts the run over";
 }
 
 }  // namespace

@@ -112,6 +112,61 @@ TEST_F(HttpTest, FailuresAreToldApartWithTheirErrorText) {
     }
 }
 
+// Only a final 2xx answer is the file asked for: a redirect that cannot be followed hands back its own
+// body, which must never pass for a version file.
+TEST_F(HttpTest, OnlyAFinal2xxAnswerIsSuccess) {
+    const std::string versions = "ui 1\nlocal 2\n";
+    server.Set("/ServerAssetBundles.ver", versions);
+    server.Set("/moved", LoopbackServer::Reply{302, versions, false, 0, {{"Location", "/ServerAssetBundles.ver"}}});
+    server.Set("/nowhere", LoopbackServer::Reply{302, versions});
+    server.Set("/see-other", LoopbackServer::Reply{303, versions});
+    server.Set("/unchanged", LoopbackServer::Reply{304, ""});
+    server.Set("/empty", LoopbackServer::Reply{204, ""});
+    server.Set("/accepted", LoopbackServer::Reply{202, versions});
+    struct Case {
+        const char* path;
+        RequestResult result;
+        long code;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"/ServerAssetBundles.ver", RequestResult::Success, 200, versions},
+        {"/moved", RequestResult::Success, 200, versions},
+        {"/nowhere", RequestResult::ProtocolError, 302, ""},
+        {"/see-other", RequestResult::ProtocolError, 303, ""},
+        {"/unchanged", RequestResult::ProtocolError, 304, ""},
+        {"/empty", RequestResult::Success, 204, ""},
+        {"/accepted", RequestResult::Success, 202, versions},
+    };
+    for (const Case& c : cases) {
+        for (bool toFile : {false, true}) {
+            HttpOptions options;
+            if (toFile) options.bodyFile = folder / "download";
+            auto request = HttpRequest::Get(server.Url(c.path), options);
+            ASSERT_TRUE(RunFramesUntilDone(request)) << c.path;
+            EXPECT_EQ(request->result(), c.result) << c.path << ": " << request->error();
+            EXPECT_EQ(request->responseCode(), c.code) << c.path;
+            const bool ok = c.result == RequestResult::Success;
+            EXPECT_EQ(request->error().empty(), ok) << c.path << ": " << request->error();
+            if (!ok) {
+                EXPECT_NE(request->error().find(std::to_string(c.code)), std::string::npos) << request->error();
+            }
+            if (toFile) {
+                EXPECT_EQ(request->body(), "");
+                EXPECT_EQ(korvane_test::FilesBelow(folder.path()),
+                          ok ? std::vector<std::string>{"download"} : std::vector<std::string>{})
+                    << c.path;
+                if (ok) {
+                    EXPECT_EQ(korvane_test::ReadFile(folder / "download"), c.body) << c.path;
+                }
+                std::filesystem::remove(folder / "download");
+            } else {
+                EXPECT_EQ(request->body(), c.body) << c.path;
+            }
+        }
+    }
+}
+
 class Fetcher : public Behaviour {
     KORVANE_COMPONENT(Fetcher, Behaviour)
 

@@ -42,6 +42,7 @@ LoopbackServer::LoopbackServer(bool keepConnections) : server_(std::make_unique<
                 stopping_.wait_for(lock, std::chrono::milliseconds(reply.delayMs), [this] { return stopped_; });
         }
         res.status = reply.status;
+        for (const auto& [name, value] : reply.headers) res.set_header(name, value);
         if (!reply.cutShort) {
             res.set_content(reply.body, "application/octet-stream");
             return;

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/core/routine.h"
@@ -29,6 +30,8 @@ public:
         bool cutShort = false;
         // Waits this long before answering (or until the server stops).
         int delayMs = 0;
+        // Extra response headers ("Location" for redirects).
+        std::vector<std::pair<std::string, std::string>> headers = {};
     };
 
     // Without keepConnections the server closes each connection after its answer, so it can stop at once;

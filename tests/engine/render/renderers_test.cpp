@@ -18,13 +18,7 @@ namespace {
 
 using namespace engine;
 
-class RenderersTest : public korvane_test::EngineTest {
-protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        Engine::Get().AddStageCallback(Engine::Stage::Draw, [] { RenderWorld::Get().UpdateFrame(); });
-    }
-};
+using RenderersTest = korvane_test::EngineTest;
 
 TEST_F(RenderersTest, TemplateMaterialsAreSharedByCopiesUntilARendererTakesItsOwn) {
     auto crate = Template::FromJson(Json::parse(R"({"name": "Crate", "scale": [2, 1, 1], "components": [

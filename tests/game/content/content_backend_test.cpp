@@ -320,6 +320,16 @@ TEST_F(ContentTest, ProductsAreSoldWhereTheyPointAndGiveWhatTheySay) {
         EXPECT_NE(catalog->Find(platform), nullptr) << "catalogs/ver_0.1.json: no " << platform;
     }
 
+    // The desktop platform store sells the real-money products, each at the price the shop shows.
+    const engine::Json desktopPrices =
+        ReadJsonFile(ContentRoot() / "platform" / "store_prices.json")["PricesInCents"];
+    for (const auto& [id, cents] : desktopPrices.items()) {
+        const backend::CatalogItem* item = catalog->Find(id);
+        ASSERT_NE(item, nullptr) << "platform/store_prices.json: " << id << " is not in the catalogue";
+        EXPECT_EQ(std::set<std::string>({"Package", "PartSet", "Subscription"}).count(item->ItemClass), 1u)
+            << id;
+    }
+
     std::map<Productkey, const ProductElement*> products;
     const auto& rows = Player().Total_Product->Entities_ProductElements;
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -346,6 +356,8 @@ TEST_F(ContentTest, ProductsAreSoldWhereTheyPointAndGiveWhatTheySay) {
                     std::set<std::string>({"Package", "PartSet", "Subscription"}).count(item->ItemClass), 1u)
                     << where;
                 EXPECT_EQ(item->CustomData, row.result_json) << where << ": grants other items than it shows";
+                EXPECT_EQ(desktopPrices.value(row.storeId, int64_t{-1}), row.payValue)
+                    << where << ": the desktop store charges another price";
                 break;
             case PayType::AD:
                 EXPECT_NE(store->Find(row.storeId), nullptr) << where;

@@ -62,14 +62,19 @@ TEST_F(PoolManagerTest, CopiesAreHandedOutReturnedAndReused) {
 }
 
 TEST_F(PoolManagerTest, DestorySelfThrowsEverythingAway) {
-    PoolManager* old = PoolManager::Instance();
+    // Refs and instance ids, not addresses: a new manager may well be built where the old one was.
+    Ref<PoolManager> old(PoolManager::Instance());
+    const int oldId = old->GetInstanceID();
     Ref<SceneObject> cell(old->GetObjectFromPool("UIInvenCell", true, 3));
     ASSERT_TRUE(cell);
+    ASSERT_TRUE(old->HasPool("UIInvenCell"));
     old->DestorySelf();
     Frames(1);
     EXPECT_FALSE(cell);
-    PoolManager* fresh = PoolManager::Instance();
-    EXPECT_NE(fresh, old);
+    EXPECT_FALSE(old) << "the old manager is gone";
+    Ref<PoolManager> fresh(PoolManager::Instance());
+    ASSERT_TRUE(fresh);
+    EXPECT_NE(fresh->GetInstanceID(), oldId);
     EXPECT_FALSE(fresh->HasPool("UIInvenCell"));
 }
 

@@ -53,9 +53,6 @@ protected:
     static constexpr int kJapanese = 2;
 
     void SetUp() override {
-        saved_ = {engine::Application::persistentDataPath(), engine::Application::temporaryCachePath(),
-                  engine::Application::builtinResourcesPath()};
-        engine::Application::SetPaths(folder / "data", folder / "cache", folder / "resources");
         engine::Resources::UnloadAll();
         UITextTool::Release();
         savedUser_ = std::move(Infos::PlayerInfo::Get().user);
@@ -65,7 +62,6 @@ protected:
     void TearDown() override {
         UITextTool::Release();
         engine::Resources::UnloadAll();
-        engine::Application::SetPaths(saved_[0], saved_[1], saved_[2]);
         Infos::PlayerInfo::Get().user = std::move(savedUser_);
     }
 
@@ -98,10 +94,10 @@ protected:
     }
 
     TempFolder folder;
+    ApplicationFoldersIn folders{folder.path()};
     engine::LogCapture log;
 
 private:
-    std::vector<std::filesystem::path> saved_;
     std::unique_ptr<Infos::User> savedUser_;
 };
 

@@ -1,4 +1,4 @@
-#include "backend/service/crypto.h"
+#include "engine/crypto/crypto.h"
 
 #include <sys/random.h>
 
@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace backend {
+namespace engine {
 namespace {
 
 constexpr uint32_t kRound[64] = {
@@ -120,6 +120,14 @@ std::string ToHex(const Sha256Digest& digest) {
     return ToHex(digest.data(), digest.size());
 }
 
+bool IsLowerHex(std::string_view text, size_t length) {
+    if (text.size() != length) return false;
+    for (const char c : text) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    }
+    return true;
+}
+
 bool ConstantTimeEquals(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     unsigned char difference = 0;
@@ -141,4 +149,4 @@ std::string RandomHex(size_t byteCount) {
     return ToHex(bytes.data(), bytes.size());
 }
 
-}  // namespace backend
+}  // namespace engine

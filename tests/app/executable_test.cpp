@@ -1,0 +1,126 @@
+// The game executable started as a player starts it, with an environment of its own.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/test_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A running korvane; killed if a test leaves it running.
+class GameProcess {
+public:
+    GameProcess(const std::vector<std::string>& args, const std::vector<std::string>& environment,
+                const fs::path& output) {
+        std::vector<std::string> argv = {KORVANE_EXECUTABLE};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<char*> argvPointers, envPointers;
+        for (std::string& a : argv) argvPointers.push_back(a.data());
+        argvPointers.push_back(nullptr);
+        std::vector<std::string> env = environment;
+        for (std::string& e : env) envPointers.push_back(e.data());
+        envPointers.push_back(nullptr);
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&files, STDOUT_FILENO, STDERR_FILENO);
+        if (posix_spawn(&pid_, argvPointers[0], &files, nullptr, argvPointers.data(), envPointers.data()) != 0)
+            pid_ = -1;
+        posix_spawn_file_actions_destroy(&files);
+    }
+    ~GameProcess() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+
+    bool started() const { return pid_ > 0; }
+    void Signal(int signal) const { kill(pid_, signal); }
+
+    // The wait status once it ended; nullopt if it is still running after a (generous) while.
+    std::optional<int> WaitForExit() {
+        for (int i = 0; i < 6000; ++i) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return status;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return std::nullopt;
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+// Polls until the file holds the text; false if it never does within a (generous) while.
+bool WaitForText(const fs::path& file, const std::string& text) {
+    for (int i = 0; i < 6000; ++i) {
+        if (korvane_test::ReadFile(file).find(text) != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+// What a stop signal does: the frame loop ends, the preferences are saved, the log says "stopped", and the
+// exit status is 0; in every way the game may end up running headless.
+TEST(GameExecutableTest, StopsCleanlyOnStopSignalsInEveryHeadlessWay) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::vector<std::string> environment;
+        int signal;
+        const char* mode;
+    };
+    const Case cases[] = {
+        {"--headless and SIGTERM", {"--headless"}, {}, SIGTERM, "Running headless (--headless)"},
+        {"--headless and SIGINT", {"--headless"}, {}, SIGINT, "Running headless (--headless)"},
+        {"no display", {}, {}, SIGTERM, "Running headless (no display: DISPLAY and WAYLAND_DISPLAY are not set)"},
+        {"only the off-screen driver", {}, {"DISPLAY=:99", "SDL_VIDEODRIVER=offscreen"}, SIGTERM,
+         "Running headless (no display: the window library found only its \"offscreen\" video driver)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        korvane_test::TempFolder folder;
+        const fs::path data = folder / "data";
+        const fs::path log = folder / "korvane.log";
+        // Its own environment: a home inside the test folder, no display unless the case gives one.
+        std::vector<std::string> environment = {"HOME=" + folder.path().string(), "PATH=/usr/bin:/bin"};
+        for (const char* keep : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+            if (const char* value = std::getenv(keep)) environment.push_back(std::string(keep) + "=" + value);
+        environment.insert(environment.end(), c.environment.begin(), c.environment.end());
+        std::vector<std::string> args = {"--data-dir", data.string(), "--log", log.string(), "--seed", "3"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+
+        GameProcess game(args, environment, folder / "output.txt");
+        ASSERT_TRUE(game.started());
+        ASSERT_TRUE(WaitForText(log, "Running ")) << korvane_test::ReadFile(folder / "output.txt");
+        EXPECT_NE(korvane_test::ReadFile(log).find(c.mode), std::string::npos) << korvane_test::ReadFile(log);
+        game.Signal(c.signal);
+        const std::optional<int> status = game.WaitForExit();
+        ASSERT_TRUE(status) << "still running after the signal:\n" << korvane_test::ReadFile(log);
+        ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << (WIFSIGNALED(*status) ? WTERMSIG(*status) : 0);
+        EXPECT_EQ(WEXITSTATUS(*status), 0) << korvane_test::ReadFile(folder / "output.txt");
+        const std::string text = korvane_test::ReadFile(log);
+        EXPECT_NE(text.find(c.signal == SIGINT ? "Stopping on SIGINT" : "Stopping on SIGTERM"), std::string::npos)
+            << text;
+        EXPECT_NE(text.find("Korvane stopped"), std::string::npos) << text;
+        EXPECT_TRUE(fs::is_regular_file(data / "preferences.json")) << "the preferences were saved";
+    }
+}
+
+}  // namespace
