@@ -277,6 +277,22 @@ TEST_F(AnimatorTest, RealTimeAnimatorRunsWhileTheTimeScaleIsZero) {
     EXPECT_EQ(State(), "Spawn") << "an inactive object's animator stands still";
 }
 
+// Sets a trigger in its per-frame hook and reads the state in its late hook of the same frame.
+class DeathWatch : public Behaviour {
+    KORVANE_COMPONENT(DeathWatch, Behaviour)
+
+public:
+    std::string stateSeenLate;
+    void OnUpdate() override { GetComponent<Animator>()->SetTrigger("Die"); }
+    void OnLateUpdate() override { stateSeenLate = GetComponent<Animator>()->GetCurrentAnimatorStateInfo().name; }
+};
+
+TEST_F(AnimatorTest, AnimatorsRunBetweenThePerFrameAndTheLateHooks) {
+    auto* watch = object_->AddComponent<DeathWatch>();
+    Frames(1);
+    EXPECT_EQ(watch->stateSeenLate, "Die");
+}
+
 TEST(AnimatorControllerTest, BrokenControllersAreRefusedWithTheReason) {
     struct Case {
         const char* json;
