@@ -106,8 +106,8 @@ void BackendClient::FailNext(const std::string& target, InjectedFault fault, con
     faults_[target].emplace_back(fault, message);
 }
 
-void BackendClient::Submit(std::string_view operation, json request, DataHandler onData, Failure onFailure,
-                           const std::string& faultTarget) {
+void BackendClient::Submit(std::string_view operation, nlohmann::ordered_json request, DataHandler onData,
+                           Failure onFailure, const std::string& faultTarget) {
     auto deliver = [onData = std::move(onData),
                     onFailure = std::move(onFailure)](const TransportResponse& response) {
         BackendError error;
@@ -291,10 +291,11 @@ void BackendClient::PurchaseWithCurrency(const std::string& storeId, const std::
                               std::move(onFailure));
 }
 
-void BackendClient::CallServerFunction(const std::string& functionName, const std::optional<json>& argument,
+void BackendClient::CallServerFunction(const std::string& functionName,
+                                       const std::optional<nlohmann::ordered_json>& argument,
                                        bool recordEvent, Success<FunctionResult> onSuccess,
                                        Failure onFailure) {
-    json body{{"FunctionName", functionName}, {"RecordEvent", recordEvent}};
+    nlohmann::ordered_json body{{"FunctionName", functionName}, {"RecordEvent", recordEvent}};
     if (argument) body["FunctionArgument"] = *argument;
     auto onData = [onSuccess = std::move(onSuccess), onFailure](const json& data) {
         FunctionResult result;

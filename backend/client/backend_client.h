@@ -113,9 +113,10 @@ public:
                               Success<PurchaseResult> onSuccess, Failure onFailure);
 
     // Server functions. No argument at all when `argument` is none; `recordEvent` asks the backend to record
-    // a player event for the call.
-    void CallServerFunction(const std::string& functionName, const std::optional<nlohmann::json>& argument,
-                            bool recordEvent, Success<FunctionResult> onSuccess, Failure onFailure);
+    // a player event for the call. The argument is sent with its keys in the order it holds them.
+    void CallServerFunction(const std::string& functionName,
+                            const std::optional<nlohmann::ordered_json>& argument, bool recordEvent,
+                            Success<FunctionResult> onSuccess, Failure onFailure);
 
     // Statistics and leaderboards; an empty `region` is the global board (and, for an update, keeps the
     // region).
@@ -140,15 +141,15 @@ private:
     };
     struct Job {
         std::string operation;
-        nlohmann::json request;
+        nlohmann::ordered_json request;  // as written: a server function's argument keeps its key order
         std::string ticket;
         std::function<void(const TransportResponse&)> deliver;
     };
     using DataHandler = std::function<void(const nlohmann::json& data)>;
 
     // Sends one request; `onData` runs on the main thread with the answer's "data" object.
-    void Submit(std::string_view operation, nlohmann::json request, DataHandler onData, Failure onFailure,
-                const std::string& faultTarget = {});
+    void Submit(std::string_view operation, nlohmann::ordered_json request, DataHandler onData,
+                Failure onFailure, const std::string& faultTarget = {});
     template <typename T>
     void SubmitFor(std::string_view operation, nlohmann::json request, std::string_view field,
                    Success<T> onSuccess, Failure onFailure);

@@ -19,8 +19,9 @@ struct TransportResponse {
 class BackendTransport {
 public:
     virtual ~BackendTransport() = default;
+    // The request as the client wrote it (key order kept where it matters: server-function arguments).
     virtual TransportResponse Send(std::string_view operation, const std::string& sessionTicket,
-                                   const nlohmann::json& request) = 0;
+                                   const nlohmann::ordered_json& request) = 0;
 };
 
 }  // namespace backend

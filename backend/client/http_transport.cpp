@@ -45,7 +45,7 @@ void HttpTransport::ReturnHandle(CURL* handle) {
 }
 
 TransportResponse HttpTransport::Send(std::string_view operation, const std::string& sessionTicket,
-                                      const nlohmann::json& request) {
+                                      const nlohmann::ordered_json& request) {
     std::string body;
     try {
         body = request.dump();

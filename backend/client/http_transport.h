@@ -27,7 +27,7 @@ public:
     HttpTransport(const HttpTransport&) = delete;
     HttpTransport& operator=(const HttpTransport&) = delete;
     TransportResponse Send(std::string_view operation, const std::string& sessionTicket,
-                           const nlohmann::json& request) override;
+                           const nlohmann::ordered_json& request) override;
 
 private:
     CURL* TakeHandle();

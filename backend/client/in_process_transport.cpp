@@ -3,8 +3,8 @@
 namespace backend {
 
 TransportResponse InProcessTransport::Send(std::string_view operation, const std::string& sessionTicket,
-                                           const nlohmann::json& request) {
-    ServiceResponse response = service_->Handle(operation, sessionTicket, request);
+                                           const nlohmann::ordered_json& request) {
+    ServiceResponse response = service_->Handle(operation, sessionTicket, nlohmann::json(request));
     return TransportResponse{true, response.status, std::move(response.body), {}};
 }
 

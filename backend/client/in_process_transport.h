@@ -11,7 +11,7 @@ class InProcessTransport : public BackendTransport {
 public:
     explicit InProcessTransport(std::shared_ptr<BackendService> service) : service_(std::move(service)) {}
     TransportResponse Send(std::string_view operation, const std::string& sessionTicket,
-                           const nlohmann::json& request) override;
+                           const nlohmann::ordered_json& request) override;
 
 private:
     std::shared_ptr<BackendService> service_;

@@ -1,14 +1,11 @@
 #include "backend/functions/account_functions.h"
 
 #include <algorithm>
-#include <charconv>
-#include <filesystem>
-#include <fstream>
 #include <limits>
-#include <sstream>
 #include <stdexcept>
 
 #include "backend/protocol/operations.h"
+#include "backend/service/game_rules.h"
 #include "backend/service/service_error.h"
 #include "backend/service/validation.h"
 
@@ -19,22 +16,6 @@ using nlohmann::json;
 
 constexpr int64_t kIntMax = std::numeric_limits<int32_t>::max();
 constexpr int64_t kLongMax = std::numeric_limits<int64_t>::max();
-
-// ---- rules ----
-
-[[noreturn]] void BadRules(const std::string& file, const std::string& problem) {
-    throw std::runtime_error("backend rules " + file + ": " + problem);
-}
-
-int64_t RuleWhole(const std::string& file, const json& rules, const char* key, int64_t least, int64_t most) {
-    const auto found = rules.find(key);
-    if (found == rules.end() || !found->is_number_integer() || found->get<int64_t>() < least ||
-        found->get<int64_t>() > most) {
-        BadRules(file, std::string("\"") + key + "\" must be a whole number from " + std::to_string(least) +
-                           " to " + std::to_string(most));
-    }
-    return found->get<int64_t>();
-}
 
 // ---- arguments ----
 
@@ -69,14 +50,12 @@ std::string CurrencyCode(const json& argument, const char* field) {
 // A decimal the functions wrote themselves; a value they cannot read stops the function unchanged.
 int64_t StoredWhole(const std::optional<std::string>& text, const char* key, int64_t most) {
     if (!text) return 0;
-    int64_t value = 0;
-    const char* end = text->data() + text->size();
-    const auto [stop, error] = std::from_chars(text->data(), end, value);
-    if (error != std::errc() || stop != end || value < 0 || value > most) {
+    const auto value = ParseWhole(*text);
+    if (!value || *value > most) {
         throw FunctionFailure("the stored \"" + std::string(key) + "\" (\"" + *text +
                               "\") is not a whole number");
     }
-    return value;
+    return *value;
 }
 
 // ---- the functions ----
@@ -84,7 +63,18 @@ int64_t StoredWhole(const std::optional<std::string>& text, const char* key, int
 json GetCurrency(ServerFunctionContext& context) {
     const json& argument = ArgumentOf(context, "GetCurrency");
     const std::string code = CurrencyCode(argument, "Key");
-    context.AddCurrency(code, Amount(argument, "Num", 0, kIntMax));
+    const EconomyLimits& limits = context.Limits();
+    if (!limits.Bounded) {
+        context.AddCurrency(code, Amount(argument, "Num", 0, kIntMax));
+        return json();
+    }
+    // The game asks for a currency only as one of its own rewards gives it; no reward gives more than this.
+    const CurrencyGrantLimit* limit = limits.GrantLimit(code);
+    if (!limit)
+        throw ServiceError(ErrorCode::InvalidRequest, "no reward of the game grants " + code + " this way");
+    const int64_t amount = Amount(argument, "Num", 0, limit->PerCall);
+    context.CountToday("GetCurrency:" + code, amount, limit->PerDay, code + " granted by GetCurrency");
+    context.AddCurrency(code, amount);
     return json();
 }
 
@@ -127,13 +117,24 @@ json SubtractJoinedBattery(ServerFunctionContext& context, const AccountRules& r
 json PushPaperData(ServerFunctionContext& context) {
     const json& argument = ArgumentOf(context, "PushPaperData");
     RequireString(argument, "CatalogVersion");
-    const int64_t experience = Amount(argument, "UserLevel", 0, kIntMax);
-    const int64_t gold = Amount(argument, "GoldNum", 0, kLongMax);
+    const EconomyLimits& limits = context.Limits();
     const int64_t papers = Amount(argument, "PaperNum", 1, kLongMax);
+    int64_t experienceMax = kIntMax;
+    int64_t goldMax = kLongMax;
+    int64_t totalMax = kIntMax;
+    if (limits.Bounded) {
+        // What the spent papers can give at the best company class; the client sends at most that.
+        const int64_t most = std::min<int64_t>(papers, kIntMax);
+        experienceMax = std::min(kIntMax, most * limits.PaperExperienceMax);
+        goldMax = most * limits.PaperGoldMax;
+        totalMax = limits.ExperienceTotalMax;
+    }
+    const int64_t experience = Amount(argument, "UserLevel", 0, experienceMax);
+    const int64_t gold = Amount(argument, "GoldNum", 0, goldMax);
     const int64_t total = StoredWhole(context.GetPlayerData("UserLevel"), "UserLevel", kIntMax);
-    if (experience > kIntMax - total) {
+    if (experience > totalMax - std::min(total, totalMax)) {
         throw ServiceError(ErrorCode::InvalidAmount,
-                           "the total experience would pass " + std::to_string(kIntMax));
+                           "the total experience would pass " + std::to_string(totalMax));
     }
     context.SubtractCurrency("PC", papers);  // refuses more papers than the player holds
     context.AddCurrency("GD", gold);
@@ -161,29 +162,14 @@ json UpdateItemMark(ServerFunctionContext& context) {
 }  // namespace
 
 AccountRules LoadAccountRules(const std::string& contentFolder) {
-    const std::string file = (std::filesystem::path(contentFolder) / "rules" / "account.json").string();
-    std::ifstream in(file, std::ios::binary);
-    if (!in) BadRules(file, "cannot be read");
-    std::ostringstream text;
-    text << in.rdbuf();
-    const json rules = json::parse(text.str(), nullptr, false);
-    if (rules.is_discarded() || !rules.is_object()) BadRules(file, "must hold a JSON object");
-
+    const RulesFile file(contentFolder, "account.json");
     AccountRules loaded;
-    loaded.ChapterEntryBattery = RuleWhole(file, rules, "ChapterEntryBattery", 1, kIntMax);
-    const auto code = rules.find("GlobalBattleCostCode");
-    if (code == rules.end() || !code->is_string() || !IsCurrencyCode(code->get<std::string>())) {
-        BadRules(file, "\"GlobalBattleCostCode\" must be a currency code");
-    }
-    loaded.GlobalBattleCostCode = code->get<std::string>();
-    const auto costs = rules.find("GlobalBattleCosts");
-    if (costs == rules.end() || !costs->is_array() || costs->empty()) {
-        BadRules(file, "\"GlobalBattleCosts\" must be a list of at least one price");
-    }
-    for (const json& cost : *costs) {
+    loaded.ChapterEntryBattery = file.Whole("ChapterEntryBattery", 1, kIntMax);
+    loaded.GlobalBattleCostCode = file.CurrencyCode("GlobalBattleCostCode");
+    for (const json& cost : file.List("GlobalBattleCosts")) {
         if (!cost.is_number_integer() || cost.get<int64_t>() < 0 || cost.get<int64_t>() > kIntMax) {
-            BadRules(file, "every price of \"GlobalBattleCosts\" must be a whole number from 0 to " +
-                               std::to_string(kIntMax));
+            file.Fail("every price of \"GlobalBattleCosts\" must be a whole number from 0 to " +
+                      std::to_string(kIntMax));
         }
         loaded.GlobalBattleCosts.push_back(cost.get<int64_t>());
     }

@@ -45,6 +45,8 @@ inline constexpr std::string_view UnknownItem = "UnknownItem";  // not in the ca
 inline constexpr std::string_view UnknownStore = "UnknownStore";
 inline constexpr std::string_view PriceMismatch = "PriceMismatch";
 inline constexpr std::string_view RequestTooLarge = "RequestTooLarge";
+// A limit of the game's rules or a quota of the service is reached; nothing was written.
+inline constexpr std::string_view QuotaExceeded = "QuotaExceeded";
 inline constexpr std::string_view InternalError = "InternalError";
 // Client side only: the request produced no answer from the service.
 inline constexpr std::string_view TransportError = "TransportError";

@@ -2,9 +2,11 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -16,8 +18,10 @@ namespace backend {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: korvane-server --listen HOST:PORT --db FILE [--content DIR] [--patch-dir DIR] [--threads N] "
-    "[--allow-custom-id]\n";
+    "usage: korvane-server --listen HOST:PORT [--db FILE] [--content DIR] [--patch-dir DIR] [--threads N] "
+    "[--allow-custom-id]\n"
+    "  --db FILE   the backend database (default: korvane-server.db in the data folder, "
+    "$XDG_DATA_HOME/korvane or ~/.local/share/korvane)\n";
 
 struct ServerArguments {
     HttpServerOptions http;
@@ -69,8 +73,34 @@ std::string ParseArguments(int argc, char** argv, ServerArguments& arguments) {
         }
     }
     if (!listenGiven) return "--listen is required";
-    if (arguments.service.databasePath.empty()) return "--db is required";
     return {};
+}
+
+// The same data folder the game keeps its saves in.
+std::filesystem::path DefaultDatabasePath() {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    const std::filesystem::path folder = data && *data ? std::filesystem::path(data) / "korvane"
+                                         : home && *home
+                                             ? std::filesystem::path(home) / ".local/share/korvane"
+                                             : std::filesystem::path("korvane");
+    return folder / "korvane-server.db";
+}
+
+// Empty when the database may be used with these settings; otherwise why not. A database the patch route
+// could serve would leak every account, and reading it drops SQLite's locks in this process.
+std::string CheckDatabasePlace(const ServerArguments& arguments) {
+    if (arguments.http.patchFolder.empty()) return {};
+    std::error_code error;
+    auto patch = std::filesystem::weakly_canonical(arguments.http.patchFolder, error);
+    if (!patch.has_filename()) patch = patch.parent_path();  // "patch/" names the folder too
+    const auto database = std::filesystem::weakly_canonical(arguments.service.databasePath, error);
+    if (error) return {};
+    const auto [patchEnd, databaseAt] =
+        std::mismatch(patch.begin(), patch.end(), database.begin(), database.end());
+    if (patchEnd != patch.end()) return {};
+    return "the database \"" + arguments.service.databasePath + "\" lies inside the patch folder \"" +
+           arguments.http.patchFolder + "\"; keep it elsewhere";
 }
 
 }  // namespace
@@ -87,6 +117,18 @@ int RunServerMain(int argc, char** argv) {
         std::fprintf(stderr, "korvane-server: %s\n%s", problem.c_str(), kUsage);
         return 2;
     }
+    if (arguments.service.databasePath.empty()) {
+        const auto path = DefaultDatabasePath();
+        std::error_code ignored;
+        std::filesystem::create_directories(path.parent_path(), ignored);
+        arguments.service.databasePath = path.string();
+    }
+    if (const std::string problem = CheckDatabasePlace(arguments); !problem.empty()) {
+        engine::Debug::LogError("korvane-server cannot start: " + problem);
+        return 1;
+    }
+    arguments.http.logRequests = true;
+
     std::shared_ptr<BackendService> service;
     try {
         service = std::make_shared<BackendService>(arguments.service);
@@ -112,6 +154,7 @@ int RunServerMain(int argc, char** argv) {
         engine::Debug::LogError("korvane-server cannot start: " + error);
         return 1;
     }
+    engine::Debug::Log("korvane-server: the database is " + arguments.service.databasePath);
     std::printf("korvane-server listening on %s\n", server.Url().c_str());
     std::fflush(stdout);
 

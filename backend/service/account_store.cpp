@@ -146,6 +146,21 @@ void AccountStore::WriteData(DataScope scope, const StringMap& data) {
     for (const auto& [key, value] : data) {
         db_.Run(scope == DataScope::Player ? kPlayerDataUpsert : kReadOnlyDataUpsert, playerId_, key, value);
     }
+    if (scope != DataScope::Player || data.empty()) return;
+    // Checked on what is stored after the write; a refusal rolls the write back with the request.
+    auto stored = db_.Query(
+        "SELECT COUNT(*), COALESCE(SUM(LENGTH(CAST(key AS BLOB)) + LENGTH(CAST(value AS BLOB))), 0) "
+        "FROM player_data WHERE account_id = ?1",
+        playerId_);
+    stored.Step();
+    const Quotas& quota = content_.Quota;
+    if (stored.Int(0) > quota.PlayerDataKeysPerPlayer || stored.Int(1) > quota.PlayerDataBytesPerPlayer) {
+        throw ServiceError(ErrorCode::QuotaExceeded,
+                           "the player data would hold " + std::to_string(stored.Int(0)) + " keys and " +
+                               std::to_string(stored.Int(1)) + " bytes; a player may keep " +
+                               std::to_string(quota.PlayerDataKeysPerPlayer) + " keys and " +
+                               std::to_string(quota.PlayerDataBytesPerPlayer) + " bytes");
+    }
 }
 
 std::vector<ItemInstance> AccountStore::Inventory() {
@@ -320,8 +335,37 @@ void AccountStore::WriteEvent(std::string_view name, const nlohmann::json& body)
         throw ServiceError(ErrorCode::InvalidRequest, "\"Body\" holds text that is not valid UTF-8");
     }
     ValidateValue("Body", text);
+    const Quotas& quota = content_.Quota;
+    CountToday("events", 1, quota.EventsPerPlayerPerDay, "player events");
+    CountToday("event_bytes", static_cast<int64_t>(text.size() + name.size()),
+               quota.EventBytesPerPlayerPerDay, "player event bytes");
     db_.Run("INSERT INTO player_events (account_id, name, body, created_at_ms) VALUES (?1, ?2, ?3, ?4)",
             playerId_, name, text, NowMs());
+}
+
+int64_t AccountStore::CountToday(std::string_view name, int64_t amount, int64_t limit,
+                                 std::string_view what) {
+    const int64_t day = NowSeconds() / (24 * 60 * 60);
+    int64_t counted = 0;
+    {
+        auto row =
+            db_.Query("SELECT count FROM daily_counts WHERE account_id = ?1 AND name = ?2 AND day = ?3",
+                      playerId_, name, day);
+        if (row.Step()) counted = row.Int(0);
+    }
+    if (amount > limit - counted) {
+        throw ServiceError(ErrorCode::QuotaExceeded, std::string(what) + ": " + std::to_string(counted) +
+                                                         " of " + std::to_string(limit) + " used today; " +
+                                                         std::to_string(amount) +
+                                                         " more would pass the limit");
+    }
+    db_.Run("DELETE FROM daily_counts WHERE account_id = ?1 AND name = ?2 AND day < ?3", playerId_, name,
+            day);
+    db_.Run(
+        "INSERT INTO daily_counts (account_id, name, day, count) VALUES (?1, ?2, ?3, ?4) "
+        "ON CONFLICT (account_id, name, day) DO UPDATE SET count = count + excluded.count",
+        playerId_, name, day, amount);
+    return counted + amount;
 }
 
 void AccountStore::RegisterPush(std::string_view deviceToken,

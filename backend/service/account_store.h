@@ -64,6 +64,10 @@ public:
     std::optional<int64_t> Statistic(std::string_view name);
 
     void WriteEvent(std::string_view name, const nlohmann::json& body);
+
+    // Adds `amount` to the player's count of `name` for the current UTC day and returns the new count;
+    // refuses (QuotaExceeded, naming `what`) when the count would pass `limit`.
+    int64_t CountToday(std::string_view name, int64_t amount, int64_t limit, std::string_view what);
     void RegisterPush(std::string_view deviceToken, const std::optional<std::string>& confirmationMessage);
 
 private:

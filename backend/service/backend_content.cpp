@@ -71,6 +71,20 @@ void LoadSettings(const fs::path& file, BackendContent& content) {
     content.SessionLifetimeSeconds =
         Whole(file, json, "SessionLifetimeSeconds", content.SessionLifetimeSeconds);
     if (content.SessionLifetimeSeconds == 0) Fail(file, "\"SessionLifetimeSeconds\" must be above 0");
+    if (const auto quotas = json.find("Quotas"); quotas != json.end()) {
+        if (!quotas->is_object()) Fail(file, "\"Quotas\" must be an object");
+        Quotas& quota = content.Quota;
+        quota.EventsPerPlayerPerDay =
+            Whole(file, *quotas, "EventsPerPlayerPerDay", quota.EventsPerPlayerPerDay);
+        quota.EventBytesPerPlayerPerDay =
+            Whole(file, *quotas, "EventBytesPerPlayerPerDay", quota.EventBytesPerPlayerPerDay);
+        quota.PlayerDataKeysPerPlayer =
+            Whole(file, *quotas, "PlayerDataKeysPerPlayer", quota.PlayerDataKeysPerPlayer);
+        quota.PlayerDataBytesPerPlayer =
+            Whole(file, *quotas, "PlayerDataBytesPerPlayer", quota.PlayerDataBytesPerPlayer);
+        quota.AccountsPerAddressPerMinute =
+            Whole(file, *quotas, "AccountsPerAddressPerMinute", quota.AccountsPerAddressPerMinute);
+    }
     for (const auto code : kCurrencyCodes) content.Currencies[std::string(code)] = CurrencyRule{};
     const auto currencies = json.find("Currencies");
     if (currencies == json.end()) return;
@@ -194,6 +208,7 @@ BackendContent LoadBackendContent(const std::string& folderText) {
         if (!IsValidUtf8(value)) Fail(file, "is not valid UTF-8");
         content.GameData[file.stem().string()] = std::move(value);
     }
+    content.Limits = LoadEconomyLimits(folderText);
     return content;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "backend/protocol/records.h"
+#include "backend/service/game_rules.h"
 
 namespace backend {
 
@@ -30,6 +31,16 @@ struct Store {
     const StoreItem* Find(std::string_view itemId) const;
 };
 
+// What one player, or one client address, may store or create (settings.json "Quotas"); over a quota a
+// request is refused and writes nothing.
+struct Quotas {
+    int64_t EventsPerPlayerPerDay = 2000;
+    int64_t EventBytesPerPlayerPerDay = 4 * 1024 * 1024;
+    int64_t PlayerDataKeysPerPlayer = 300;
+    int64_t PlayerDataBytesPerPlayer = 4 * 1024 * 1024;
+    int64_t AccountsPerAddressPerMinute = 10;
+};
+
 struct BackendContent {
     std::string DefaultCatalogVersion{kDefaultCatalogVersion};
     int64_t SessionLifetimeSeconds = 24 * 60 * 60;
@@ -37,6 +48,8 @@ struct BackendContent {
     std::map<std::string, Catalog> Catalogs;         // by version
     std::map<std::string, Store> Stores;             // by id
     StringMap GameData;
+    Quotas Quota;
+    EconomyLimits Limits;  // rules/limits.json
 
     const Catalog* FindCatalog(std::string_view version) const;
     const Store* FindStore(std::string_view storeId) const;

@@ -23,6 +23,7 @@ struct BackendService::RequestScope {
     Connection& db;
     system_clock::time_point now;
     std::optional<AccountStore> account;  // set for requests that run for a signed-in player
+    std::string_view clientAddress;
 
     AccountStore& Account() { return *account; }
 };
@@ -63,6 +64,7 @@ int HttpStatusFor(std::string_view code) {
     if (code == ErrorCode::NotAuthorized || code == ErrorCode::SignInDisabled) return 403;
     if (code == ErrorCode::AccountNotFound || code == ErrorCode::UnknownOperation) return 404;
     if (code == ErrorCode::RequestTooLarge) return 413;
+    if (code == ErrorCode::QuotaExceeded) return 429;
     if (code == ErrorCode::InternalError) return 500;
     return 400;
 }
@@ -119,7 +121,7 @@ const BackendService::OperationEntry* BackendService::FindOperation(std::string_
 }
 
 ServiceResponse BackendService::Handle(std::string_view operation, std::string_view sessionTicket,
-                                       const json& request) {
+                                       const json& request, std::string_view clientAddress) {
     const OperationEntry* entry = FindOperation(operation);
     if (!entry) {
         engine::Debug::LogWarning("Backend: unknown operation \"" + std::string(operation) + "\"");
@@ -134,7 +136,7 @@ ServiceResponse BackendService::Handle(std::string_view operation, std::string_v
     try {
         json data;
         auto run = [&](Connection& db) {
-            RequestScope scope{db, now, std::nullopt};
+            RequestScope scope{db, now, std::nullopt, clientAddress};
             if (entry->needsSession) {
                 scope.account.emplace(db, content_, CheckSession(db, sessionTicket, now), now);
             }
@@ -170,8 +172,27 @@ std::string BackendService::CheckSession(Connection& db, std::string_view ticket
     return row.Text(0);
 }
 
+void BackendService::CountAccountCreation(std::string_view clientAddress, system_clock::time_point now) {
+    if (clientAddress.empty()) return;  // in-process: the game on this machine
+    std::lock_guard lock(creationsMutex_);
+    auto& times = creations_[std::string(clientAddress)];
+    while (!times.empty() && times.front() <= now - minutes(1)) times.pop_front();
+    if (static_cast<int64_t>(times.size()) >= content_.Quota.AccountsPerAddressPerMinute) {
+        throw ServiceError(ErrorCode::QuotaExceeded, "this address created " + std::to_string(times.size()) +
+                                                         " accounts in the last minute; try again later");
+    }
+    times.push_back(now);
+    // Addresses that created nothing for a minute are forgotten.
+    for (auto it = creations_.begin(); it != creations_.end();) {
+        it = (!it->second.empty() && it->second.back() > now - minutes(1)) ? std::next(it)
+                                                                           : creations_.erase(it);
+    }
+}
+
 json BackendService::SignIn(RequestScope& scope, std::string_view kind, const std::string& externalId,
-                            bool create) {
+                            const json& request) {
+    const bool create = OptionalBool(request, "CreateAccount", false);
+    const bool endEarlierSessions = OptionalBool(request, "EndEarlierSessions", false);
     Connection& db = scope.db;
     SignInResult result;
     auto link = db.Query("SELECT account_id FROM sign_in_links WHERE kind = ?1 AND external_id = ?2", kind,
@@ -182,18 +203,23 @@ json BackendService::SignIn(RequestScope& scope, std::string_view kind, const st
         throw ServiceError(ErrorCode::AccountNotFound,
                            "no account is linked to this " + std::string(kind) + " id");
     } else {
+        CountAccountCreation(scope.clientAddress, scope.now);
         result.PlayerId = AccountStore::CreateAccount(db, content_, scope.now);
         db.Run("INSERT INTO sign_in_links (kind, external_id, account_id) VALUES (?1, ?2, ?3)", kind,
                externalId, result.PlayerId);
         result.NewlyCreated = true;
     }
     const int64_t nowMs = duration_cast<milliseconds>(scope.now.time_since_epoch()).count();
+    // The sign-in a session came from, so that a later sign-in there can end it.
+    const std::string signInKey = engine::ToHex(engine::Sha256(std::string(kind) + ":" + externalId));
+    if (endEarlierSessions) db.Run("DELETE FROM sessions WHERE sign_in_key = ?1", signInKey);
     // Only a hash of the ticket is stored, so the database alone cannot be used to act as a player.
     result.SessionTicket = engine::RandomHex(32);
     db.Run("DELETE FROM sessions WHERE expires_at_ms <= ?1", nowMs);
-    db.Run("INSERT INTO sessions (ticket_hash, account_id, expires_at_ms) VALUES (?1, ?2, ?3)",
-           engine::ToHex(engine::Sha256(result.SessionTicket)), result.PlayerId,
-           nowMs + content_.SessionLifetimeSeconds * 1000);
+    db.Run(
+        "INSERT INTO sessions (ticket_hash, account_id, expires_at_ms, sign_in_key) VALUES (?1, ?2, ?3, ?4)",
+        engine::ToHex(engine::Sha256(result.SessionTicket)), result.PlayerId, nowMs + content_.SessionLifetimeSeconds * 1000,
+        signInKey);
     return result;
 }
 
@@ -212,13 +238,14 @@ json BackendService::SignInWithPlatform(RequestScope& scope, const json& request
         throw ServiceError(ErrorCode::InvalidAuthCode, "the platform authorisation code was already used");
     scope.db.Run("INSERT INTO used_platform_codes (nonce, expires_at_ms) VALUES (?1, ?2)", code->nonce,
                  duration_cast<milliseconds>(code->expiresAt.time_since_epoch()).count());
-    return SignIn(scope, "platform", code->platformPlayerId, OptionalBool(request, "CreateAccount", false));
+    return SignIn(scope, "platform", code->platformPlayerId, request);
 }
 
 json BackendService::SignInWithDeviceId(RequestScope& scope, const json& request) {
     const std::string& deviceId = RequireString(request, "DeviceId");
     ValidateName("DeviceId", deviceId, kMaxIdBytes);
-    return SignIn(scope, "device", deviceId, OptionalBool(request, "CreateAccount", false));
+    // A guest's device id is its only credential: like a ticket, only its hash is stored.
+    return SignIn(scope, "device", engine::ToHex(engine::Sha256(deviceId)), request);
 }
 
 json BackendService::SignInWithCustomId(RequestScope& scope, const json& request) {
@@ -228,7 +255,7 @@ json BackendService::SignInWithCustomId(RequestScope& scope, const json& request
     }
     const std::string& customId = RequireString(request, "CustomId");
     ValidateName("CustomId", customId, kMaxIdBytes);
-    return SignIn(scope, "custom", customId, OptionalBool(request, "CreateAccount", false));
+    return SignIn(scope, "custom", customId, request);
 }
 
 json BackendService::ReadCombined(RequestScope& scope, const json& request) {
@@ -255,8 +282,31 @@ json BackendService::ReadGameData(RequestScope& scope, const json& request) {
 }
 
 json BackendService::WritePlayerData(RequestScope& scope, const json& request) {
-    scope.Account().WriteData(DataScope::Player, RequireStringMap(request, "Data"));
+    const StringMap data = RequireStringMap(request, "Data");
+    const EconomyLimits& limits = content_.Limits;
+    if (const auto experience = data.find(limits.ExperienceKey); limits.Bounded && experience != data.end()) {
+        CheckStageClearExperience(scope.Account(), experience->second);
+    }
+    scope.Account().WriteData(DataScope::Player, data);
     return json::object();
+}
+
+// The game saves a cleared stage's experience as the new total through the generic write; any other change
+// of the total goes through the server functions that earn it.
+void BackendService::CheckStageClearExperience(AccountStore& account, const std::string& text) {
+    const EconomyLimits& limits = content_.Limits;
+    const auto total = ParseWhole(text);
+    const int64_t stored =
+        ParseWhole(account.ReadValue(DataScope::Player, limits.ExperienceKey).value_or("0")).value_or(0);
+    if (!total || *total < stored || *total - stored > limits.StageClearExperienceMax ||
+        *total > limits.ExperienceTotalMax) {
+        throw ServiceError(ErrorCode::InvalidAmount,
+                           "\"" + limits.ExperienceKey +
+                               "\" may only grow by a cleared stage's experience (at most " +
+                               std::to_string(limits.StageClearExperienceMax) + ", up to " +
+                               std::to_string(limits.ExperienceTotalMax) + "): " + std::to_string(stored) +
+                               " cannot become \"" + text + "\"");
+    }
 }
 
 json BackendService::ReadReadOnlyData(RequestScope& scope, const json& request) {
@@ -342,6 +392,11 @@ json BackendService::PurchaseWithCurrency(RequestScope& scope, const json& reque
     }
     const CatalogItem* item = content_.FindCatalog(store->CatalogVersion)->Find(itemId);
     AccountStore& account = scope.Account();
+    // An item paid with a rewarded ad costs nothing here: the day's draws are what bounds it.
+    if (const auto ad = content_.Limits.AdDrawsPerDay.find(itemId);
+        ad != content_.Limits.AdDrawsPerDay.end()) {
+        account.CountToday("ad:" + itemId, 1, ad->second, "ad-paid draws of \"" + itemId + "\"");
+    }
     account.SubtractCurrency(code, price);
     PurchaseResult result;
     if (!item->BundledCurrencies.empty()) {
@@ -406,8 +461,22 @@ json BackendService::UpdateStatistics(RequestScope& scope, const json& request) 
     for (const auto& entry : *entries) {
         if (!entry.is_object())
             throw ServiceError(ErrorCode::InvalidRequest, "every statistic must be an object");
-        scope.Account().UpdateStatistic(RequireString(entry, "StatisticName"), RequireInt(entry, "Value"),
-                                        region);
+        const std::string& name = RequireString(entry, "StatisticName");
+        const int64_t value = RequireInt(entry, "Value");
+        const EconomyLimits& limits = content_.Limits;
+        if (limits.Bounded) {
+            ValidateName("StatisticName", name);
+            const int64_t previous = scope.Account().Statistic(name).value_or(0);
+            const bool within = value >= previous ? value - previous <= limits.StatisticStepMax
+                                                  : previous - value <= limits.StatisticStepMax;
+            if (!within) {
+                throw ServiceError(ErrorCode::InvalidAmount,
+                                   "\"" + name + "\" may move by at most " +
+                                       std::to_string(limits.StatisticStepMax) + " in one update, not from " +
+                                       std::to_string(previous) + " to " + std::to_string(value));
+            }
+        }
+        scope.Account().UpdateStatistic(name, value, region);
     }
     return json::object();
 }

@@ -3,7 +3,10 @@
 // functions over one SQLite database. Handle() serves one request in one transaction; it is safe to call from
 // many threads at once. Both transports (in-process and HTTP) carry the same request and answer JSON.
 #include <chrono>
+#include <deque>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -16,6 +19,8 @@
 #include "backend/service/server_functions.h"
 
 namespace backend {
+
+class AccountStore;
 
 struct ServiceOptions {
     std::string databasePath;
@@ -40,8 +45,10 @@ public:
     // clear message when either fails.
     explicit BackendService(ServiceOptions options);
 
+    // `clientAddress` is the peer's address over HTTP (empty in-process); account creation is limited per
+    // address.
     ServiceResponse Handle(std::string_view operation, std::string_view sessionTicket,
-                           const nlohmann::json& request);
+                           const nlohmann::json& request, std::string_view clientAddress = {});
 
     ServerFunctionRegistry& Functions() { return functions_; }
     const BackendContent& Content() const { return content_; }
@@ -63,7 +70,9 @@ private:
     std::string CheckSession(Connection& db, std::string_view ticket,
                              std::chrono::system_clock::time_point now);
     nlohmann::json SignIn(RequestScope& scope, std::string_view kind, const std::string& externalId,
-                          bool create);
+                          const nlohmann::json& request);
+    void CheckStageClearExperience(AccountStore& account, const std::string& total);
+    void CountAccountCreation(std::string_view clientAddress, std::chrono::system_clock::time_point now);
 
     nlohmann::json SignInWithPlatform(RequestScope& scope, const nlohmann::json& request);
     nlohmann::json SignInWithDeviceId(RequestScope& scope, const nlohmann::json& request);
@@ -90,6 +99,8 @@ private:
     BackendContent content_;
     std::unique_ptr<Database> database_;
     ServerFunctionRegistry functions_;
+    std::mutex creationsMutex_;
+    std::map<std::string, std::deque<std::chrono::system_clock::time_point>, std::less<>> creations_;
 };
 
 // The HTTP status that goes with an error code.

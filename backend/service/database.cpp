@@ -190,8 +190,56 @@ void Database::Read(const std::function<void(Connection&)>& work) {
 }
 
 void Database::Write(const std::function<void(Connection&)>& work) {
-    std::lock_guard lock(writeMutex_);
-    Run("BEGIN IMMEDIATE", work);
+    PendingWrite mine{&work, nullptr, false};
+    std::unique_lock lock(writesMutex_);
+    waitingWrites_.push_back(&mine);
+    while (!mine.done) {
+        if (committing_) {
+            writesDone_.wait(lock);
+            continue;
+        }
+        // Nobody is committing: this caller commits everything waiting, its own write among it.
+        committing_ = true;
+        std::vector<PendingWrite*> batch;
+        batch.swap(waitingWrites_);
+        lock.unlock();
+        CommitTogether(batch);
+        lock.lock();
+        committing_ = false;
+        for (PendingWrite* write : batch) write->done = true;
+        writesDone_.notify_all();
+    }
+    if (mine.error) std::rethrow_exception(mine.error);
+}
+
+void Database::CommitTogether(const std::vector<PendingWrite*>& batch) {
+    auto connection = Acquire();
+    try {
+        connection->Execute("BEGIN IMMEDIATE");
+        for (PendingWrite* write : batch) {
+            connection->Execute("SAVEPOINT request");
+            try {
+                (*write->work)(*connection);
+            } catch (...) {
+                write->error = std::current_exception();
+                connection->Execute("ROLLBACK TO request");
+            }
+            connection->Execute("RELEASE request");
+        }
+        connection->Execute("COMMIT");
+    } catch (...) {
+        // The transaction itself failed (a commit that could not reach the disk, a broken savepoint): nothing
+        // of the batch was kept, and every write in it hears so.
+        try {
+            connection->Execute("ROLLBACK");
+        } catch (const StorageError&) {
+            // Already rolled back by SQLite.
+        }
+        for (PendingWrite* write : batch) {
+            if (!write->error) write->error = std::current_exception();
+        }
+    }
+    Release(std::move(connection));
 }
 
 }  // namespace backend

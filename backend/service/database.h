@@ -1,9 +1,13 @@
 #pragma once
 // The backend's SQLite database: WAL journal, synchronous=FULL (a commit is on disk before the request is
-// answered), one transaction per request, bound parameters only. Writers are serialised in-process so they
-// never wait on SQLite's busy handler; readers run beside them on their own connections.
+// answered), bound parameters only. Writers are serialised in-process so they never wait on SQLite's busy
+// handler; readers run beside them on their own connections. Writes that arrive while one is committing are
+// committed together (group commit): each runs in a savepoint of its own inside one transaction, so a
+// failing one takes back only its own changes, and every one returns only after the commit is on disk.
 #include <concepts>
+#include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -97,7 +101,7 @@ private:
 
 class Database {
 public:
-    static constexpr int64_t kSchemaVersion = 2;
+    static constexpr int64_t kSchemaVersion = 3;
 
     // Opens or creates the database and its schema. Throws StorageError with a clear message when the file
     // cannot be opened or holds a newer schema than this program knows.
@@ -106,20 +110,30 @@ public:
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    // Runs `work` in one transaction: committed when it returns, rolled back when it throws (the exception
-    // goes on to the caller).
+    // Runs `work` in a transaction: committed when it returns, rolled back when it throws (the exception
+    // goes on to the caller). A write may share its transaction with other writes (see above); what it wrote
+    // is on disk when Write returns.
     void Read(const std::function<void(Connection&)>& work);
     void Write(const std::function<void(Connection&)>& work);
 
 private:
+    struct PendingWrite {
+        const std::function<void(Connection&)>* work;
+        std::exception_ptr error;
+        bool done = false;
+    };
     std::unique_ptr<Connection> Acquire();
     void Release(std::unique_ptr<Connection> connection);
     void Run(const char* begin, const std::function<void(Connection&)>& work);
+    void CommitTogether(const std::vector<PendingWrite*>& batch);
 
     std::string path_;
-    std::mutex writeMutex_;
     std::mutex poolMutex_;
     std::vector<std::unique_ptr<Connection>> idle_;
+    std::mutex writesMutex_;
+    std::condition_variable writesDone_;
+    std::vector<PendingWrite*> waitingWrites_;
+    bool committing_ = false;
 };
 
 // Creates the tables of a new database, or checks the schema version of an existing one.

@@ -1,6 +1,8 @@
 #include <iterator>
 #include <string>
+#include <vector>
 
+#include "engine/crypto/crypto.h"
 #include "backend/service/database.h"
 
 namespace backend {
@@ -94,13 +96,46 @@ CREATE TABLE used_platform_codes (
 CREATE INDEX used_platform_codes_by_expiry ON used_platform_codes(expires_at_ms);
 )sql";
 
+// Version 3: per-day counts of the economy's limits and quotas; sessions remember the sign-in they came from
+// (so a new sign-in can end them); guest device ids are kept only as hashes, like tickets.
+constexpr const char* kSchemaStepTo3 = R"sql(
+CREATE TABLE daily_counts (
+    account_id TEXT NOT NULL REFERENCES accounts(account_id),
+    name TEXT NOT NULL,
+    day INTEGER NOT NULL,
+    count INTEGER NOT NULL,
+    PRIMARY KEY (account_id, name, day)
+) WITHOUT ROWID;
+ALTER TABLE sessions ADD COLUMN sign_in_key TEXT;
+CREATE INDEX sessions_by_sign_in ON sessions(sign_in_key);
+)sql";
+
+void HashDeviceIds(Connection& connection) {
+    std::vector<std::string> deviceIds;
+    {
+        auto rows = connection.Query("SELECT external_id FROM sign_in_links WHERE kind = 'device'");
+        while (rows.Step()) deviceIds.push_back(rows.Text(0));
+    }
+    for (const auto& id : deviceIds) {
+        connection.Run("UPDATE sign_in_links SET external_id = ?2 WHERE kind = 'device' AND external_id = ?1", id,
+                       engine::ToHex(engine::Sha256(id)));
+    }
+}
+
+struct SchemaStep {
+    const char* sql;
+    void (*after)(Connection&);  // data changes that SQL alone cannot make, or null
+};
+
 // The steps that bring a database of version i + 1 to version i + 2.
-constexpr const char* kSchemaSteps[] = {kSchemaStepTo2};
+constexpr SchemaStep kSchemaSteps[] = {{kSchemaStepTo2, nullptr}, {kSchemaStepTo3, HashDeviceIds}};
 static_assert(std::size(kSchemaSteps) + 1 == Database::kSchemaVersion);
 
 void Upgrade(Connection& connection, int64_t fromVersion) {
     for (int64_t version = fromVersion; version < Database::kSchemaVersion; ++version) {
-        connection.Execute(kSchemaSteps[version - 1]);
+        const SchemaStep& step = kSchemaSteps[version - 1];
+        connection.Execute(step.sql);
+        if (step.after) step.after(connection);
     }
     connection.Run("UPDATE schema_version SET version = ?1", Database::kSchemaVersion);
 }

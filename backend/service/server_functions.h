@@ -41,6 +41,12 @@ public:
     const nlohmann::json& Argument() const { return argument_; }
     bool HasArgument() const { return !argument_.is_null(); }
     std::chrono::system_clock::time_point ServerTime() const { return now_; }
+    // The economy's limits of the game's rules (rules/limits.json).
+    const EconomyLimits& Limits() const { return content_.Limits; }
+    // Counts `amount` against a per-day limit of this player (see AccountStore::CountToday).
+    int64_t CountToday(std::string_view name, int64_t amount, int64_t limit, std::string_view what) {
+        return account_.CountToday(name, amount, limit, what);
+    }
 
     std::optional<std::string> GetPlayerData(std::string_view key);
     StringMap GetAllPlayerData();

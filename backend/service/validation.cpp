@@ -1,5 +1,6 @@
 #include "backend/service/validation.h"
 
+#include <charconv>
 #include <limits>
 
 #include "backend/protocol/operations.h"
@@ -28,6 +29,25 @@ size_t CountCodePoints(std::string_view text) {
     size_t count = 0;
     for (const char c : text) count += (static_cast<unsigned char>(c) & 0xc0) != 0x80;
     return count;
+}
+
+// The code points of valid UTF-8.
+std::vector<uint32_t> CodePoints(std::string_view text) {
+    std::vector<uint32_t> points;
+    for (size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const size_t length = lead < 0x80 ? 1 : (lead & 0xe0) == 0xc0 ? 2 : (lead & 0xf0) == 0xe0 ? 3 : 4;
+        uint32_t point = length == 1   ? lead
+                         : length == 2 ? lead & 0x1f
+                         : length == 3 ? lead & 0x0f
+                                       : lead & 0x07;
+        for (size_t k = 1; k < length && i + k < text.size(); ++k) {
+            point = (point << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3f);
+        }
+        points.push_back(point);
+        i += length;
+    }
+    return points;
 }
 
 std::string CheckedText(const nlohmann::json& value, std::string_view field) {
@@ -100,12 +120,33 @@ void ValidateDisplayName(std::string_view name) {
     const size_t length = CountCodePoints(name);
     if (length == 0 || length > kMaxDisplayNameCodePoints)
         Refuse("DisplayName", "must be 1 to 25 characters");
+    // Direction overrides turn the text around it on leaderboards; a name of blanks shows nothing at all.
+    bool visible = false;
+    for (const uint32_t point : CodePoints(name)) {
+        if ((point >= 0x202a && point <= 0x202e) || (point >= 0x2066 && point <= 0x2069)) {
+            Refuse("DisplayName", "may not hold text-direction controls");
+        }
+        const bool blank = point == ' ' || point == 0xa0 || point == 0x3000 || point == 0x3164 ||
+                           point == 0x115f || point == 0x1160 || point == 0xfeff || point == 0x2060 ||
+                           point == 0x180e || point == 0x200e || point == 0x200f || point == 0x061c ||
+                           (point >= 0x2000 && point <= 0x200d) || (point >= 0x205f && point <= 0x2064);
+        visible = visible || !blank;
+    }
+    if (!visible) Refuse("DisplayName", "must hold a visible character");
 }
 
 void ValidateCurrencyCode(std::string_view code) {
     if (!IsCurrencyCode(code)) {
         throw ServiceError(ErrorCode::UnknownCurrency, "unknown currency code \"" + std::string(code) + "\"");
     }
+}
+
+std::optional<int64_t> ParseWhole(std::string_view text) {
+    int64_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || stop != end || value < 0) return std::nullopt;
+    return value;
 }
 
 const std::string& RequireString(const nlohmann::json& request, std::string_view field) {

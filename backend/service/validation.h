@@ -33,6 +33,9 @@ void ValidateDisplayName(std::string_view name);
 // Throws UnknownCurrency unless `code` is one of the ten codes.
 void ValidateCurrencyCode(std::string_view code);
 
+// A stored decimal whole number, 0 or more (as the game writes its counters); none for any other text.
+std::optional<int64_t> ParseWhole(std::string_view text);
+
 // Request fields. A missing required field or one of the wrong JSON type is InvalidRequest.
 const std::string& RequireString(const nlohmann::json& request, std::string_view field);
 std::optional<std::string> OptionalString(const nlohmann::json& request, std::string_view field);

@@ -170,49 +170,4 @@ public:
     static std::unique_ptr<DataAsset> FromJson(const Json& json, const std::string& source);
 };
 
-// A record type that is a plain struct with a field table (the game's tables and stage layouts, which
-// game code also reads from JSON of its own): the asset holds one as value. Registered in a source file:
-//     KORVANE_RECORD_ASSET(Infos::ChapterInfo, "ChapterInfo")
-template <class T>
-class RecordAsset : public DataAsset {
-public:
-    explicit RecordAsset(const DataAssetType& type) : type_(&type) {}
-    const DataAssetType& type() const override { return *type_; }
-    T value{};
-
-private:
-    const DataAssetType* type_;
-};
-
-template <class T>
-    requires HasFieldTable<T>
-const DataAssetType& RegisterRecordAsset(const char* name, const char* declaredIn) {
-    static const DataAssetType* registered = nullptr;
-    auto type = std::make_unique<RegisteredType>();
-    type->name = name;
-    type->className = ClassNameOf(typeid(T));
-    type->declaredIn = declaredIn;
-    type->base = &DataAsset::StaticType();
-    type->create = [] { return std::unique_ptr<Object>(static_cast<DataAsset*>(new RecordAsset<T>(*registered))); };
-    for (const auto& e : FieldsOf<T>().entries()) {
-        type->fields.push_back({e.name,
-                                [load = e.load](Object& o, const Json& j, LoadContext& ctx) {
-                                    return load(static_cast<RecordAsset<T>&>(static_cast<DataAsset&>(o)).value, j, ctx);
-                                },
-                                [copy = e.copy](const Object& s, Object& d, const CopyContext& cc) {
-                                    copy(static_cast<const RecordAsset<T>&>(static_cast<const DataAsset&>(s)).value,
-                                         static_cast<RecordAsset<T>&>(static_cast<DataAsset&>(d)).value, cc);
-                                }});
-    }
-    registered = &TypeRegistry::Get().Add(std::move(type));
-    return *registered;
-}
-
-#define KORVANE_RECORD_ASSET_JOIN2(a, b) a##b
-#define KORVANE_RECORD_ASSET_JOIN(a, b) KORVANE_RECORD_ASSET_JOIN2(a, b)
-#define KORVANE_RECORD_ASSET(Type, RegisteredName)                                                       \
-    [[maybe_unused]] static const ::engine::DataAssetType& KORVANE_RECORD_ASSET_JOIN(korvaneRecordType_, \
-                                                                                     __LINE__) =         \
-        ::engine::RegisterRecordAsset<Type>(RegisteredName, __FILE__)
-
 }  // namespace engine

@@ -40,14 +40,18 @@ uint64_t Random::Next() {
 }
 
 int Random::Range(int minInclusive, int maxExclusive) {
+    return static_cast<int>(Range64(minInclusive, maxExclusive));
+}
+
+int64_t Random::Range64(int64_t minInclusive, int64_t maxExclusive) {
     if (maxExclusive <= minInclusive) return minInclusive;
-    const uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(maxExclusive) - minInclusive);
+    const uint64_t span = static_cast<uint64_t>(maxExclusive) - static_cast<uint64_t>(minInclusive);
     // Plain modulo would favour low values; drop the few draws below 2^64 mod span so that what is left
     // is a whole number of spans.
     const uint64_t reject = (0 - span) % span;
     uint64_t draw = Next();
     while (draw < reject) draw = Next();
-    return static_cast<int>(static_cast<int64_t>(minInclusive) + static_cast<int64_t>(draw % span));
+    return static_cast<int64_t>(static_cast<uint64_t>(minInclusive) + draw % span);
 }
 
 float Random::Value() {

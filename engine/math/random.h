@@ -20,6 +20,8 @@ public:
 
     // In [minInclusive, maxExclusive), every value equally likely; minInclusive when the range is empty.
     int Range(int minInclusive, int maxExclusive);
+    // The same for 64-bit values; for bounds that fit an int it draws what Range draws.
+    int64_t Range64(int64_t minInclusive, int64_t maxExclusive);
     // In [minInclusive, maxInclusive]; both ends can come out.
     float Range(float minInclusive, float maxInclusive);
     // In [0, 1], both ends included.

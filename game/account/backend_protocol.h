@@ -3,7 +3,8 @@
 // classes with their custom-data keys, and the argument record of every server function. The grant record
 // and the granted item instance are the backend's own (backend::ItemGrant, backend::ItemInstance).
 //
-// An argument record's JSON keys are its field names, declared in the order the record lists them.
+// An argument record's JSON keys are its field names, written in the order the record lists them
+// (nlohmann::ordered_json; the plain nlohmann::json form sorts them and is for reading back).
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -313,37 +314,45 @@ struct LeaderBoardPlayerArgs {
     std::vector<std::string> PlayerIds;
 };
 
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(InitNewUserArgs, Nickname, Language, PartSetList)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(CurrencyArgs, Key, Num)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(GlobalBattleCostArgs, PayCode, PayValue)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(PushPaperDataArgs, CatalogVersion, UserLevel, GoldNum, PaperNum)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(UpdateItemMarkArgs, ItemInstanceId, Data)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(ReceiveMailArgs, MailIdx)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(DailyMissionCountArgs, Datas)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(DailyMissionPointArgs, MissionIdx, DayCount)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(DailyMissionRewardArgs, MissionPoint, BattlePass, DayCount)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(ChangePartSetArgs, CurrentpartsetIDX)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(PushItemsArgs, CatalogVersion, ItemGrants, ItemIDs, CoreNum, GoldNum,
-                                   PaperNum, Battery, PartKey_N, PartKey_R, PilotKey_N, PilotKey_R,
-                                   RankingTicket, RankingCoin, UserLevel)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(GrantBasicItemsArgs, CatalogVersion, ItemGrants)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(PurchaseGachaArgs, StoreVersion, ItemGrants, ItemIDs, CoreNum, GoldNum,
-                                   PaperNum, Battery, PartKey_N, PartKey_R, PilotKey_N, PilotKey_R,
-                                   RankingTicket, RankingCoin, UserLevel, ProductId, PayCode)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(UpdateItemCustomDataArgs, UpdateData)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(BuildUpPartsArgs, RevokeList, PartRank, newItemOption, ItemInstanceId)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(DecompositionArgs, RevokeList)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(DecompositionGrantArgs, RevokeList, ItemIDs)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(LevelUpPartsArgs, GoldNum, ConsumeItemId, ConsumeCount, ItemLevel,
-                                   ItemInstanceId)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(PilotItemArgs, CatalogVersion, ItemGrants, ItemIDs)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(UpgradePilotArgs, CatalogVersion, ItemInstanceId, ItemRank, ItemIDs)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(LevelUpPilotArgs, PilotLevel, AbilityPoint, ItemInstanceId, ConsumeItemId,
-                                   ConsumeCount, GoldNum)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(AbilityPilotArgs, AbilityPoint, AbilityLevel, ItemInstanceId)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(GlobalBattleScoreArgs, Score, GlobalBattleData, Location)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(GlobalBattleLeaderBoardArgs, isLocation, Location)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(GlobalBattlePlayerRankArgs, Location)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(LeaderBoardPlayerArgs, StartIdx, EndIdx, PlayerIds)
+// Both JSON forms of an argument record: the plain one (to read records back) and the one that goes out,
+// its keys in field order.
+#define KORVANE_ARGUMENT_FIELD(field) json[#field] = nlohmann::json(record.field);
+#define KORVANE_ARGUMENT_RECORD(Type, ...)                                             \
+    NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(Type, __VA_ARGS__)                              \
+    inline void to_json(nlohmann::ordered_json& json, const Type& record) {            \
+        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(KORVANE_ARGUMENT_FIELD, __VA_ARGS__)) \
+    }
+
+KORVANE_ARGUMENT_RECORD(InitNewUserArgs, Nickname, Language, PartSetList)
+KORVANE_ARGUMENT_RECORD(CurrencyArgs, Key, Num)
+KORVANE_ARGUMENT_RECORD(GlobalBattleCostArgs, PayCode, PayValue)
+KORVANE_ARGUMENT_RECORD(PushPaperDataArgs, CatalogVersion, UserLevel, GoldNum, PaperNum)
+KORVANE_ARGUMENT_RECORD(UpdateItemMarkArgs, ItemInstanceId, Data)
+KORVANE_ARGUMENT_RECORD(ReceiveMailArgs, MailIdx)
+KORVANE_ARGUMENT_RECORD(DailyMissionCountArgs, Datas)
+KORVANE_ARGUMENT_RECORD(DailyMissionPointArgs, MissionIdx, DayCount)
+KORVANE_ARGUMENT_RECORD(DailyMissionRewardArgs, MissionPoint, BattlePass, DayCount)
+KORVANE_ARGUMENT_RECORD(ChangePartSetArgs, CurrentpartsetIDX)
+KORVANE_ARGUMENT_RECORD(PushItemsArgs, CatalogVersion, ItemGrants, ItemIDs, CoreNum, GoldNum, PaperNum,
+                        Battery, PartKey_N, PartKey_R, PilotKey_N, PilotKey_R, RankingTicket, RankingCoin,
+                        UserLevel)
+KORVANE_ARGUMENT_RECORD(GrantBasicItemsArgs, CatalogVersion, ItemGrants)
+KORVANE_ARGUMENT_RECORD(PurchaseGachaArgs, StoreVersion, ItemGrants, ItemIDs, CoreNum, GoldNum, PaperNum,
+                        Battery, PartKey_N, PartKey_R, PilotKey_N, PilotKey_R, RankingTicket, RankingCoin,
+                        UserLevel, ProductId, PayCode)
+KORVANE_ARGUMENT_RECORD(UpdateItemCustomDataArgs, UpdateData)
+KORVANE_ARGUMENT_RECORD(BuildUpPartsArgs, RevokeList, PartRank, newItemOption, ItemInstanceId)
+KORVANE_ARGUMENT_RECORD(DecompositionArgs, RevokeList)
+KORVANE_ARGUMENT_RECORD(DecompositionGrantArgs, RevokeList, ItemIDs)
+KORVANE_ARGUMENT_RECORD(LevelUpPartsArgs, GoldNum, ConsumeItemId, ConsumeCount, ItemLevel, ItemInstanceId)
+KORVANE_ARGUMENT_RECORD(PilotItemArgs, CatalogVersion, ItemGrants, ItemIDs)
+KORVANE_ARGUMENT_RECORD(UpgradePilotArgs, CatalogVersion, ItemInstanceId, ItemRank, ItemIDs)
+KORVANE_ARGUMENT_RECORD(LevelUpPilotArgs, PilotLevel, AbilityPoint, ItemInstanceId, ConsumeItemId,
+                        ConsumeCount, GoldNum)
+KORVANE_ARGUMENT_RECORD(AbilityPilotArgs, AbilityPoint, AbilityLevel, ItemInstanceId)
+KORVANE_ARGUMENT_RECORD(GlobalBattleScoreArgs, Score, GlobalBattleData, Location)
+KORVANE_ARGUMENT_RECORD(GlobalBattleLeaderBoardArgs, isLocation, Location)
+KORVANE_ARGUMENT_RECORD(GlobalBattlePlayerRankArgs, Location)
+KORVANE_ARGUMENT_RECORD(LeaderBoardPlayerArgs, StartIdx, EndIdx, PlayerIds)
 
 }  // namespace Infos

@@ -6,29 +6,19 @@
 #include "engine/math/random.h"
 #include "game/data/cell_forms.h"
 #include "game/data/robo_static.h"
+#include "game/framework/robo_resources.h"
 
 namespace Infos {
 
 namespace {
 
+// One table from the bundle "local"; a missing asset is logged and leaves the table none.
 template <class T>
-void LoadTable(const PlayerInfo::TableLoader& loader, std::unique_ptr<T>& table, const char* assetName) {
+void LoadTable(engine::Ref<T>& table, const char* assetName) {
     const std::string path = std::string("Datas/Local/") + assetName;
-    const std::optional<engine::Json> json = loader(path, "local");
-    if (!json) {
-        engine::Debug::LogError(path + ": no such asset in the bundle \"local\"; the table stays empty");
-        return;
-    }
-    if (!json->is_object()) {
-        engine::Debug::LogError(path + ": the asset is not a table object; the table stays empty");
-        return;
-    }
-    auto loaded = std::make_unique<T>();
-    // Errors name the table, row and field ("RoboPartInfos.roboPart_Infos[3].partType") and leave the
-    // field at its default.
-    engine::LoadContext ctx(assetName);
-    engine::LoadRecord(*loaded, *json, ctx);
-    table = std::move(loaded);
+    table = RoboResources::Load<T>(path, "local");
+    if (!table)
+        engine::Debug::LogError(path + ": no such table in the bundle \"local\"; the table stays empty");
 }
 
 const std::vector<PartOption_Stat>& NoOptions() {
@@ -44,29 +34,25 @@ PlayerInfo& PlayerInfo::Get() {
 }
 
 void PlayerInfo::LoadLocalFile() {
-    if (!tableLoader) {
-        engine::Debug::LogError("PlayerInfo::LoadLocalFile: no table loader; every table stays empty");
-        return;
-    }
-    LoadTable(tableLoader, BattleLevelExp, "C_BattleLevelExp");
-    LoadTable(tableLoader, RoboPartInfos, "RoboPartInfos");
-    LoadTable(tableLoader, UseitemInfos, "UseitemInfos");
-    LoadTable(tableLoader, SkillInfos, "SkillInfos");
-    LoadTable(tableLoader, PilotInfos, "PilotInfos");
-    LoadTable(tableLoader, battleRouletteInfos, "BattleRouletteInfos");
-    LoadTable(tableLoader, OptionInfos, "A_Parts_06_Option");
-    LoadTable(tableLoader, Total_Reward, "Total_Reward");
-    LoadTable(tableLoader, Total_Product, "Total_Product");
-    LoadTable(tableLoader, UpgradeCostInfos, "C_User_01_UpgradeCost");
-    LoadTable(tableLoader, UserLevelInfos, "C_User_00_UserLevel");
-    LoadTable(tableLoader, Time_Reward, "Time_Reward");
-    LoadTable(tableLoader, DecompositionInfos, "C_Decomposition");
-    LoadTable(tableLoader, DropItemInfo, "D_DropItemInfo");
-    LoadTable(tableLoader, DropStageTable, "D_DropStageTable");
-    LoadTable(tableLoader, ChapterInfo, "ChapterInfo");
-    LoadTable(tableLoader, AchievementsInfos, "AchievementsInfos");
-    LoadTable(tableLoader, GlobalBattleShop_Product, "GlobalBattleShop_Product");
-    LoadTable(tableLoader, HardModeStageInfo, "HardModeStageInfo");
+    LoadTable(BattleLevelExp, "C_BattleLevelExp");
+    LoadTable(RoboPartInfos, "RoboPartInfos");
+    LoadTable(UseitemInfos, "UseitemInfos");
+    LoadTable(SkillInfos, "SkillInfos");
+    LoadTable(PilotInfos, "PilotInfos");
+    LoadTable(battleRouletteInfos, "BattleRouletteInfos");
+    LoadTable(OptionInfos, "A_Parts_06_Option");
+    LoadTable(Total_Reward, "Total_Reward");
+    LoadTable(Total_Product, "Total_Product");
+    LoadTable(UpgradeCostInfos, "C_User_01_UpgradeCost");
+    LoadTable(UserLevelInfos, "C_User_00_UserLevel");
+    LoadTable(Time_Reward, "Time_Reward");
+    LoadTable(DecompositionInfos, "C_Decomposition");
+    LoadTable(DropItemInfo, "D_DropItemInfo");
+    LoadTable(DropStageTable, "D_DropStageTable");
+    LoadTable(ChapterInfo, "ChapterInfo");
+    LoadTable(AchievementsInfos, "AchievementsInfos");
+    LoadTable(GlobalBattleShop_Product, "GlobalBattleShop_Product");
+    LoadTable(HardModeStageInfo, "HardModeStageInfo");
 }
 
 // ---- account level ----

@@ -64,35 +64,29 @@ private:
 
 class PlayerInfo {
 public:
-    // Reads one data asset by path from a registered bundle; none when the bundle does not hold it.
-    // The framework points it at the asset bundles; tests hand in their own tables.
-    using TableLoader =
-        std::function<std::optional<engine::Json>(std::string_view assetPath, std::string_view bundle)>;
-
     static PlayerInfo& Get();
 
-    // The static tables; each stays none until LoadLocalFile finds its asset.
-    std::unique_ptr<Infos::C_BattleLevelExp> BattleLevelExp;
-    std::unique_ptr<Infos::RoboPartInfos> RoboPartInfos;
-    std::unique_ptr<Infos::UseItemInfos> UseitemInfos;
-    std::unique_ptr<Infos::SkillInfos> SkillInfos;
-    std::unique_ptr<Infos::PilotInfos> PilotInfos;
-    std::unique_ptr<Infos::BattleRouletteInfos> battleRouletteInfos;
-    std::unique_ptr<Infos::A_Parts_06_Option> OptionInfos;
-    std::unique_ptr<Infos::Total_Reward> Total_Reward;
-    std::unique_ptr<Infos::Total_Product> Total_Product;
-    std::unique_ptr<Infos::C_User_01_UpgradeCost> UpgradeCostInfos;
-    std::unique_ptr<Infos::C_User_00_UserLevel> UserLevelInfos;
-    std::unique_ptr<Infos::Time_Reward> Time_Reward;
-    std::unique_ptr<Infos::C_Decomposition> DecompositionInfos;
-    std::unique_ptr<Infos::D_DropItemInfo> DropItemInfo;
-    std::unique_ptr<Infos::D_DropStageTable> DropStageTable;
-    std::unique_ptr<Infos::HardModeStageInfo> HardModeStageInfo;
-    std::unique_ptr<Infos::ChapterInfo> ChapterInfo;
-    std::unique_ptr<Infos::AchievementsInfos> AchievementsInfos;
-    std::unique_ptr<Infos::GlobalBattleShop_Product> GlobalBattleShop_Product;
-
-    TableLoader tableLoader;
+    // The static tables, assets of the bundle "local" (which owns them); each stays none until
+    // LoadLocalFile finds its asset.
+    engine::Ref<Infos::C_BattleLevelExp> BattleLevelExp;
+    engine::Ref<Infos::RoboPartInfos> RoboPartInfos;
+    engine::Ref<Infos::UseItemInfos> UseitemInfos;
+    engine::Ref<Infos::SkillInfos> SkillInfos;
+    engine::Ref<Infos::PilotInfos> PilotInfos;
+    engine::Ref<Infos::BattleRouletteInfos> battleRouletteInfos;
+    engine::Ref<Infos::A_Parts_06_Option> OptionInfos;
+    engine::Ref<Infos::Total_Reward> Total_Reward;
+    engine::Ref<Infos::Total_Product> Total_Product;
+    engine::Ref<Infos::C_User_01_UpgradeCost> UpgradeCostInfos;
+    engine::Ref<Infos::C_User_00_UserLevel> UserLevelInfos;
+    engine::Ref<Infos::Time_Reward> Time_Reward;
+    engine::Ref<Infos::C_Decomposition> DecompositionInfos;
+    engine::Ref<Infos::D_DropItemInfo> DropItemInfo;
+    engine::Ref<Infos::D_DropStageTable> DropStageTable;
+    engine::Ref<Infos::HardModeStageInfo> HardModeStageInfo;
+    engine::Ref<Infos::ChapterInfo> ChapterInfo;
+    engine::Ref<Infos::AchievementsInfos> AchievementsInfos;
+    engine::Ref<Infos::GlobalBattleShop_Product> GlobalBattleShop_Product;
 
     using Action = std::function<void()>;
 
@@ -180,8 +174,8 @@ public:
     // Adds a second to ServerDateTime at once and then after every real second.
     engine::Routine ServerTimeRoutine();
 
-    // Loads the nineteen tables from the bundle "local" ("Datas/Local/<asset>"). A missing asset leaves
-    // its table none; bad cells are logged with their table, row and field and keep their defaults.
+    // Loads the nineteen tables from the bundle "local" ("Datas/Local/<asset>") through RoboResources.
+    // A missing or broken asset (its bad cells logged with file, row and field) leaves its table none.
     void LoadLocalFile();
 
     // ---- account level ----
@@ -255,10 +249,11 @@ private:
     using AnswerHandler = std::function<void(const backend::FunctionResult&)>;
     using FailureHandler = std::function<void(const backend::BackendError&)>;
     // Calls a server function; without a backend client the failure handler runs on the main thread.
-    void CallFunction(const std::string& name, const std::optional<nlohmann::json>& argument,
+    // The argument goes out with its keys in the record's field order.
+    void CallFunction(const std::string& name, const std::optional<nlohmann::ordered_json>& argument,
                       bool recordEvent, AnswerHandler onAnswer, FailureHandler onFailure);
     // The three payments share one shape: apply runs on a successful answer and may refuse it.
-    void CallPayment(const std::string& functionName, nlohmann::json argument,
+    void CallPayment(const std::string& functionName, nlohmann::ordered_json argument,
                      std::function<bool(const backend::FunctionResult&)> apply, Action resultCall);
     void SendItemCustomData(const std::string& itemInstanceId, const std::map<std::string, std::string>& data,
                             Action onFailure);

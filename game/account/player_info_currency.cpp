@@ -81,8 +81,8 @@ User* PlayerInfo::GetUser() {
     return nullptr;
 }
 
-void PlayerInfo::CallFunction(const std::string& name, const std::optional<json>& argument, bool recordEvent,
-                              AnswerHandler onAnswer, FailureHandler onFailure) {
+void PlayerInfo::CallFunction(const std::string& name, const std::optional<nlohmann::ordered_json>& argument,
+                              bool recordEvent, AnswerHandler onAnswer, FailureHandler onFailure) {
     if (!backendClient) {
         engine::Debug::LogError("PlayerInfo: no backend client; " + name + " was not called");
         engine::MainThreadQueue::Main().Post([onFailure = std::move(onFailure)] {
@@ -115,7 +115,7 @@ void PlayerInfo::UpdateUserTitleData(const std::map<std::string, std::string>& d
 
 // ---- currencies ----
 
-void PlayerInfo::CallPayment(const std::string& functionName, json argument,
+void PlayerInfo::CallPayment(const std::string& functionName, nlohmann::ordered_json argument,
                              std::function<bool(const backend::FunctionResult&)> apply, Action resultCall) {
     CallFunction(
         functionName, std::move(argument), true,
@@ -131,7 +131,7 @@ void PlayerInfo::CallPayment(const std::string& functionName, json argument,
 
 void PlayerInfo::AddCurrency(const std::string& key, int num, Action resultCall, Action /*errorCall*/) {
     CallPayment(
-        "GetCurrency", json(CurrencyArgs{key, num}),
+        "GetCurrency", nlohmann::ordered_json(CurrencyArgs{key, num}),
         [this, key, num](const backend::FunctionResult&) {
             User* record = GetUser();
             if (!record) return false;
@@ -143,7 +143,7 @@ void PlayerInfo::AddCurrency(const std::string& key, int num, Action resultCall,
 
 void PlayerInfo::SubtractCurrency(const std::string& key, int num, Action resultCall, Action /*errorCall*/) {
     CallPayment(
-        "PayCurrency", json(CurrencyArgs{key, num}),
+        "PayCurrency", nlohmann::ordered_json(CurrencyArgs{key, num}),
         [this, key, num](const backend::FunctionResult&) {
             User* record = GetUser();
             if (!record) return false;
@@ -156,7 +156,7 @@ void PlayerInfo::SubtractCurrency(const std::string& key, int num, Action result
 void PlayerInfo::SubtractGlobalBattleCost(const std::string& key, int num, Action resultCall,
                                           Action /*errorCall*/) {
     CallPayment(
-        "SubtractGlobalBattleCost", json(GlobalBattleCostArgs{key, num}),
+        "SubtractGlobalBattleCost", nlohmann::ordered_json(GlobalBattleCostArgs{key, num}),
         [this, key, num](const backend::FunctionResult& answer) {
             const json* step = ResultKey(answer.Result, "result");
             if (!step || !step->is_number_integer() || step->get<int64_t>() < 0 ||
@@ -223,7 +223,13 @@ void PlayerInfo::UpdateUserCurrency(Action refresh) {
             record->RankingTicketTimer = timer("RT");
             for (const char* code : kBalanceOrder) {
                 const auto found = inventory.Currencies.find(code);
-                if (found != inventory.Currencies.end()) record->SetCurrency(code, found->second);
+                if (found != inventory.Currencies.end()) {
+                    record->SetCurrency(code, found->second);
+                } else {
+                    engine::Debug::LogError(
+                        std::string("UpdateUserCurrency: the answer has no balance of \"") + code +
+                        "\"; it keeps its last value");
+                }
             }
             if (refresh) refresh();
             if (LobbyUI && hooks.RefreshResourcesTab) hooks.RefreshResourcesTab(LobbyUI);

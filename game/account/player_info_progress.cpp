@@ -101,7 +101,7 @@ void PlayerInfo::UpdateUserInfo(int exp, int gold, int paperCount, UILobby* uiLo
     }
     const PushPaperDataArgs args{std::string(RoboStatic::ItemCatalogVersion), added, gold, paperCount};
     CallFunction(
-        "PushPaperData", json(args), false,
+        "PushPaperData", nlohmann::ordered_json(args), false,
         [this, added, gold, paperCount, uiLobby,
          after = std::move(after)](const backend::FunctionResult& answer) {
             if (answer.Failed()) {
@@ -169,10 +169,11 @@ void PlayerInfo::UpdateClearChapter(int clearChapter, int playType) {
                 hooks.UpdateDailyMissionCount({{mission, 1}}, {});
             }
         },
-        [this, playType, previousChapter, previousStage] {
+        [this, playType, clearChapter, previousChapter, previousStage] {
+            // Another clear written since (and perhaps saved) is newer than what this call remembered.
             User* failed = user.get();
             const auto restore = failed ? ModeProgress(failed->ClearInfo, playType) : std::nullopt;
-            if (!restore) return;
+            if (!restore || *restore->first != clearChapter || *restore->second != 0) return;
             *restore->first = previousChapter;
             *restore->second = previousStage;
         });
@@ -195,10 +196,11 @@ void PlayerInfo::UpdateClearStage(int chapter, int clearStage, int playType) {
                 playType == 0 ? hooks.CheckAchievements_Chapter : hooks.CheckAchievements_HardChapter;
             if (check) check(chapter, clearStage, false);
         },
-        [this, playType, previousStage] {
+        [this, playType, clearStage, previousStage] {
+            // Another clear written since (and perhaps saved) is newer than what this call remembered.
             User* failed = user.get();
             const auto restore = failed ? ModeProgress(failed->ClearInfo, playType) : std::nullopt;
-            if (restore) *restore->second = previousStage;
+            if (restore && *restore->second == clearStage) *restore->second = previousStage;
         });
 }
 
@@ -237,7 +239,7 @@ void PlayerInfo::UpdateUserInventoryItemCustomData(const std::string& itemInstan
 void PlayerInfo::SendItemCustomData(const std::string& itemInstanceId,
                                     const std::map<std::string, std::string>& data, Action onFailure) {
     CallFunction(
-        "UpdateItemMark", json(UpdateItemMarkArgs{itemInstanceId, data}), false,
+        "UpdateItemMark", nlohmann::ordered_json(UpdateItemMarkArgs{itemInstanceId, data}), false,
         [onFailure](const backend::FunctionResult& answer) {
             if (!answer.Failed()) return;
             engine::Debug::LogError("UpdateItemCustomError: " + answer.Error->Error + ": " +

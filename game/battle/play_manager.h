@@ -15,6 +15,8 @@ class PlayManager : public Base::BaseManager<PlayManager> {
 public:
     using PlayType = Managers::PlayType;
 
+    int chapter = 0;  // the run's chapter, set by GameStart
+
     // Starts a chapter run; a saved interrupted run resumes from its record.
     virtual void GameStart(int chapter, int stage, int maxStage, PlayType playType,
                            std::optional<QuitGameInfo> quitGameinfo);

@@ -51,7 +51,9 @@ struct UserLevel_Retain {
     static void DeclareFields(engine::FieldTable<UserLevel_Retain>& f);
 };
 
-struct C_User_00_UserLevel {
+class C_User_00_UserLevel : public engine::DataAsset {
+    KORVANE_DATA_ASSET(C_User_00_UserLevel, engine::DataAsset)
+public:
     std::vector<UserLevel_StageExp> Entities_Exp;
     std::vector<UserLevel_NeedExp> Entities_NeedExp;
     std::vector<UserLevel_Info> Entities_UserLevelInfo;
@@ -89,7 +91,9 @@ struct PartUpgrade {
     static void DeclareFields(engine::FieldTable<PartUpgrade>& f);
 };
 
-struct C_User_01_UpgradeCost {
+class C_User_01_UpgradeCost : public engine::DataAsset {
+    KORVANE_DATA_ASSET(C_User_01_UpgradeCost, engine::DataAsset)
+public:
     std::vector<PilotLevelCost> Entities_PilotLevelCost;
     std::vector<PilotUpgradeCost> Entities_PilotUpgradeCost;
     std::vector<PartUpgrade> Entities_PartUpgrade;
@@ -111,7 +115,9 @@ struct Decomposition_Reward {
     static void DeclareFields(engine::FieldTable<Decomposition_Reward>& f);
 };
 
-struct C_Decomposition {
+class C_Decomposition : public engine::DataAsset {
+    KORVANE_DATA_ASSET(C_Decomposition, engine::DataAsset)
+public:
     std::vector<Decomposition_Reward> Entities_Decomposition_Reward;
 
     // What decomposing the item gives back; equal usable items are merged into one stack.
@@ -150,7 +156,9 @@ struct FieldAddReward_Pilot {
     static void DeclareFields(engine::FieldTable<FieldAddReward_Pilot>& f);
 };
 
-struct Time_Reward {
+class Time_Reward : public engine::DataAsset {
+    KORVANE_DATA_ASSET(Time_Reward, engine::DataAsset)
+public:
     std::vector<FieldReward> Entities_FieldRewards;
     std::vector<FieldAddReward_Pilot> Entities_FieldAddReward_Pilots;
 

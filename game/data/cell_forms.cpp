@@ -86,15 +86,15 @@ std::optional<float> ParseSingle(std::string_view text, std::string_view where) 
 
 bool ParseIntOrRange(std::string_view text, engine::Random& random, int64_t& value, std::string_view where) {
     if (text.empty()) return true;
-    int whole = 0;
+    int64_t whole = 0;
     if (ReadNumber(text, whole)) {
         value = whole;
         return true;
     }
     const std::vector<std::string_view> bounds = Split(text, '~');
-    int min = 0, max = 0;
+    int64_t min = 0, max = 0;
     if (bounds.size() == 2 && ReadNumber(bounds[0], min) && ReadNumber(bounds[1], max) && min <= max) {
-        value = random.Range(min, max);
+        value = random.Range64(min, max);
         return true;
     }
     engine::Debug::LogError("옵션 수치 변환 에러 : " + std::string(text) +

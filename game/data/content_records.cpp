@@ -68,7 +68,6 @@ void AchievementsData::DeclareFields(engine::FieldTable<AchievementsData>& f) {
 
 const std::vector<std::shared_ptr<Item>>& AchievementsData::GetRewardItems() {
     if (items) return *items;
-    items.emplace();
     const struct {
         int amount;
         UseItemType type;
@@ -83,9 +82,12 @@ const std::vector<std::shared_ptr<Item>>& AchievementsData::GetRewardItems() {
     };
     const auto& infos = PlayerInfo::Get().UseitemInfos;
     if (!infos) {
+        // Not remembered: a later call, once the table is loaded, makes the items.
+        static const std::vector<std::shared_ptr<Item>> none;
         engine::Debug::LogError("UseitemInfos is not loaded; the reward of " + Type + " has no items");
-        return *items;
+        return none;
     }
+    items.emplace();
     for (const auto& reward : rewards) {
         if (reward.amount <= 0) continue;
         if (auto item = ItemManager::UseItem_Create(false, infos->FindUseItemInfo(reward.type), reward.id,

@@ -26,7 +26,9 @@ struct ProductElement {
     static void DeclareFields(engine::FieldTable<ProductElement>& f);
 };
 
-struct Total_Product {
+class Total_Product : public engine::DataAsset {
+    KORVANE_DATA_ASSET(Total_Product, engine::DataAsset)
+public:
     std::vector<ProductElement> Entities_ProductElements;
 
     static void DeclareFields(engine::FieldTable<Total_Product>& f);
@@ -39,7 +41,9 @@ struct RankingShop_Product {
     static void DeclareFields(engine::FieldTable<RankingShop_Product>& f);
 };
 
-struct GlobalBattleShop_Product {
+class GlobalBattleShop_Product : public engine::DataAsset {
+    KORVANE_DATA_ASSET(GlobalBattleShop_Product, engine::DataAsset)
+public:
     std::vector<RankingShop_Product> Entities_ProductElements;
 
     static void DeclareFields(engine::FieldTable<GlobalBattleShop_Product>& f);
@@ -58,7 +62,9 @@ struct ColorAchievement {
     static void DeclareFields(engine::FieldTable<ColorAchievement>& f);
 };
 
-struct AchievementsInfos {
+class AchievementsInfos : public engine::DataAsset {
+    KORVANE_DATA_ASSET(AchievementsInfos, engine::DataAsset)
+public:
     std::vector<IgnoreAchievement> ignoreAchievements;
     std::vector<ColorAchievement> colorAchievements;
 

@@ -29,7 +29,9 @@ struct DropUseItemInfo {
     static void DeclareFields(engine::FieldTable<DropUseItemInfo>& f);
 };
 
-struct D_DropItemInfo {
+class D_DropItemInfo : public engine::DataAsset {
+    KORVANE_DATA_ASSET(D_DropItemInfo, engine::DataAsset)
+public:
     std::vector<DropRoboPartInfo> Entities_RoboParts;
     std::vector<DropUseItemInfo> Entities_UseItems;
 
@@ -114,7 +116,9 @@ struct DropHealingHeart_Drone {
     static void DeclareFields(engine::FieldTable<DropHealingHeart_Drone>& f);
 };
 
-struct D_DropStageTable {
+class D_DropStageTable : public engine::DataAsset {
+    KORVANE_DATA_ASSET(D_DropStageTable, engine::DataAsset)
+public:
     std::vector<DropSkillInfo> Entities_DropSkillInfos;
     std::vector<DropHealingHeart_Ratios> Entities_DropHealingHeart_Ratios;
     std::vector<DropHealingHeart_Drone> Entities_DropHealingHeart_Drone;

@@ -125,7 +125,9 @@ struct B_Pilots_00_Pilot {
 };
 
 // The pilot tables travel inside this asset as a nested object under "pilotLocalInfos".
-struct PilotInfos {
+class PilotInfos : public engine::DataAsset {
+    KORVANE_DATA_ASSET(PilotInfos, engine::DataAsset)
+public:
     B_Pilots_00_Pilot pilotLocalInfos;
     std::vector<PilotInfo> pilotDatas;
     // pilotName -> definition; built by the first Init.

@@ -1,6 +1,9 @@
 #include "game/data/reward_tables.h"
 
 #include "engine/math/random.h"
+#include "game/account/player_info.h"
+#include "game/battle/play_manager.h"
+#include "game/framework/utility_tool.h"
 
 namespace Infos {
 
@@ -146,6 +149,77 @@ BrokerCost Total_Reward::GetCostType(RoboPartRarity rarity, int& cost) const {
     }
     cost = row->gold;
     return BrokerCost::Gold;
+}
+
+SaleType Total_Reward::GetSaleType() const {
+    std::vector<float> weights;
+    for (const Broker_SaleRatios& row : broker_SaleRatios) weights.push_back(row.ratio);
+    const int pick = UtilityTool::Get().ExportRandomValue(weights);
+    if (pick < 0) {
+        engine::Debug::LogError("Total_Reward.broker_SaleRatios is empty; no discount");
+        return SaleType::None;
+    }
+    return broker_SaleRatios[static_cast<size_t>(pick)].saleType;
+}
+
+std::vector<BrokerRewardInfo> Total_Reward::GetRandBrokerRewards(int chapter) const {
+    std::vector<BrokerRewardInfo> offers;
+    const Broker_ProductRatio* ratios =
+        FindFirst(broker_ProductRatios, [&](const Broker_ProductRatio& r) { return r.chapter == chapter; });
+    if (!ratios) {
+        engine::Debug::LogError("Total_Reward.broker_ProductRatios: no row for chapter " +
+                                std::to_string(chapter) + "; the broker offers nothing");
+        return offers;
+    }
+    const int pick = UtilityTool::Get().ExportRandomValue(
+        {ratios->normal, ratios->high, ratios->rare, ratios->epic, ratios->legend});
+    const auto rarity = static_cast<RoboPartRarity>(pick);
+    const Broker_ProductCount* count = FindFirst(
+        broker_ProductCounts, [&](const Broker_ProductCount& r) { return r.rewardRarityType == rarity; });
+    if (!count) {
+        engine::Debug::LogError("Total_Reward.broker_ProductCounts: no row for rarity " + NameOf(rarity) +
+                                "; the broker offers nothing");
+        return offers;
+    }
+    const std::vector<Broker_Reward>* goods = GetRewardByChapterRarity(rarity);
+    for (int i = 0; i < count->count; ++i) {
+        std::vector<float> weights;
+        for (const Broker_Reward& row : *goods) weights.push_back(row.percent);
+        const int drawn = UtilityTool::Get().ExportRandomValue(weights);
+        if (drawn < 0) {
+            engine::Debug::LogError("Total_Reward: no goods of rarity " + NameOf(rarity) + " to offer");
+            break;
+        }
+        const Broker_Reward& row = (*goods)[static_cast<size_t>(drawn)];
+        BrokerRewardInfo offer;
+        offer.item = PlayerInfo::Get().CreateDropItem(row.itemID, row.count);
+        offer.costKey = GetCostType(rarity, offer.costVale);
+        offer.saleType = GetSaleType();
+        // An identifier that makes no item (logged by CreateDropItem) is not offered.
+        if (offer.item) offers.push_back(std::move(offer));
+    }
+    return offers;
+}
+
+std::pair<JackieRewardType, int> Total_Reward::GetJakieReward() const {
+    const auto kind = static_cast<JackieRewardType>(UtilityTool::Get().ExportRandomValue({70, 25, 4, 1}));
+    switch (kind) {
+        case JackieRewardType::HealingHeart:
+            return {kind, engine::Random::Game().Range(1, 3)};
+        case JackieRewardType::Gold_Exp:
+            return {kind, 100};
+        case JackieRewardType::SkillGage: {
+            const int chapter = Managers::PlayManager::GetManager()->chapter;
+            const auto& pilots = PlayerInfo::Get().PilotInfos;
+            const Pilot_Skill_Cost* row = pilots ? RowAt(pilots->pilotLocalInfos.Entities_Skill_Cost, chapter,
+                                                         "PilotInfos.pilotLocalInfos.Entities_Skill_Cost")
+                                                 : nullptr;
+            return {kind, row ? row->charge1 : 0};
+        }
+        case JackieRewardType::Skill_ExtraLife:
+            return {kind, 1};
+    }
+    return {kind, 0};
 }
 
 void BattleLevelExp::DeclareFields(engine::FieldTable<BattleLevelExp>& f) {

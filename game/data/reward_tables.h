@@ -1,8 +1,11 @@
 #pragma once
 // In-battle character event rewards ("Datas/Local/Total_Reward") and the battle level table
 // ("Datas/Local/C_BattleLevelExp").
+#include <memory>
+#include <utility>
 #include <vector>
 
+#include "game/data/item.h"
 #include "game/data/table_support.h"
 
 namespace Infos {
@@ -111,7 +114,17 @@ struct CostInfo {
     CostInfo(BrokerCost key, int value) : costKey(key), costValue(value) {}
 };
 
-struct Total_Reward {
+// One good the broker offers: the item, its price kind and undiscounted price, and its discount.
+struct BrokerRewardInfo {
+    BrokerCost costKey = BrokerCost::None;
+    int costVale = 0;
+    std::shared_ptr<Item> item;
+    SaleType saleType = SaleType::None;
+};
+
+class Total_Reward : public engine::DataAsset {
+    KORVANE_DATA_ASSET(Total_Reward, engine::DataAsset)
+public:
     using JackieRewardType = Infos::JackieRewardType;
     using CashRewardType = Infos::CashRewardType;
 
@@ -138,6 +151,15 @@ struct Total_Reward {
     const std::vector<Broker_Reward>* GetRewardByChapterRarity(RoboPartRarity rarity) const;
     // The price of an offer of that rarity: its cores or its gold, even odds.
     BrokerCost GetCostType(RoboPartRarity rarity, int& cost) const;
+    // A discount drawn by the sale rows' weights; None, logged, without rows.
+    SaleType GetSaleType() const;
+    // The broker's offers in a chapter: one rarity drawn for the whole offer, then that rarity's number
+    // of goods, each drawn independently by weight (the same goods may come twice), priced and
+    // discounted. Empty, logged, when the chapter's rarity row or the rarity's count row is missing.
+    std::vector<BrokerRewardInfo> GetRandBrokerRewards(int chapter) const;
+    // The supply character's reward: a kind by the weights 70, 25, 4, 1 and its amount (1 or 2 hearts,
+    // 100 gold and experience, the skill gauge charge of the battle's chapter, one extra life).
+    std::pair<JackieRewardType, int> GetJakieReward() const;
 
     static void DeclareFields(engine::FieldTable<Total_Reward>& f);
 };
@@ -157,7 +179,9 @@ struct BattleLevelExp {
     static void DeclareFields(engine::FieldTable<BattleLevelExp>& f);
 };
 
-struct C_BattleLevelExp {
+class C_BattleLevelExp : public engine::DataAsset {
+    KORVANE_DATA_ASSET(C_BattleLevelExp, engine::DataAsset)
+public:
     std::vector<BattleLevelExp> Entities_BattleLevelExps;  // row index = level
 
     // -1 past the last row; 0 for a chapter outside 1 to 8.

@@ -182,14 +182,18 @@ struct A_Parts_05_Pet {
 };
 
 // Options common to every part kind.
-struct A_Parts_06_Option {
+class A_Parts_06_Option : public engine::DataAsset {
+    KORVANE_DATA_ASSET(A_Parts_06_Option, engine::DataAsset)
+public:
     std::vector<PartOption_Stat> Entities_Stat;
 
     static void DeclareFields(engine::FieldTable<A_Parts_06_Option>& f);
 };
 
 // The part tables travel inside this asset as nested objects under their field names.
-struct RoboPartInfos {
+class RoboPartInfos : public engine::DataAsset {
+    KORVANE_DATA_ASSET(RoboPartInfos, engine::DataAsset)
+public:
     A_Parts_00_Parts datas;
     A_Parts_01_Weapon weapon_data;
     A_Parts_02_Body body_data;

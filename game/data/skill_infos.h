@@ -38,7 +38,9 @@ struct SkillInfo {
     static void DeclareFields(engine::FieldTable<SkillInfo>& f);
 };
 
-struct SkillInfos {
+class SkillInfos : public engine::DataAsset {
+    KORVANE_DATA_ASSET(SkillInfos, engine::DataAsset)
+public:
     std::vector<SkillInfo> infos;
 
     // The first record whose skillName equals the name exactly, or nullptr.

@@ -1,6 +1,15 @@
 #include "game/data/stage_infos.h"
 
+#include <algorithm>
+
+#include "engine/assets/resources.h"
+#include "engine/core/template.h"
+#include "engine/core/transform.h"
 #include "engine/math/random.h"
+#include "game/battle/mask_stage.h"
+#include "game/battle/trap.h"
+#include "game/framework/robo_resources.h"
+#include "game/monsters/monster.h"
 
 namespace Infos {
 
@@ -38,6 +47,152 @@ std::shared_ptr<MonsterData> MonsterData::Clone() const {
     copy->CoinCount = CoinCount;
     copy->Exp = Exp;
     return copy;
+}
+
+void MonsterData::SetMonster(Monster& monster) const {
+    if (SetMonsterWork) SetMonsterWork(*this, monster);
+}
+
+namespace {
+
+// A layout's template: from its bundle, or from the built-in resources when it names none; nullptr when
+// the reference is empty or loads nothing (a missing entry).
+const engine::TemplateAsset* LoadPrefab(const engine::AssetRef<engine::Template>& prefab) {
+    if (prefab.empty()) return nullptr;
+    if (prefab.bundle.empty()) return engine::Resources::Load<engine::TemplateAsset>(prefab.path);
+    return RoboResources::Load<engine::TemplateAsset>(prefab.path, prefab.bundle);
+}
+
+std::vector<const engine::TemplateAsset*> LoadedPrefabs(
+    const std::vector<engine::AssetRef<engine::Template>>& prefabs) {
+    std::vector<const engine::TemplateAsset*> loaded;
+    for (const auto& prefab : prefabs)
+        if (const engine::TemplateAsset* t = LoadPrefab(prefab)) loaded.push_back(t);
+    return loaded;
+}
+
+// One of the candidates: the only one, or one at a uniformly drawn index.
+template <class T>
+T PickOne(const std::vector<T>& candidates) {
+    if (candidates.size() == 1) return candidates.front();
+    return candidates[static_cast<size_t>(
+        engine::Random::Game().Range(0, static_cast<int>(candidates.size())))];
+}
+
+// The monster template of a record, placed by the entry, with the record written into its monster.
+engine::SceneObject* PlaceMonster(ObjectInfo& entry, const MonsterData& record) {
+    const auto* prefab =
+        RoboResources::Load<engine::TemplateAsset>("Models/Monster/" + record.prototypeName, "monster");
+    if (!prefab) {
+        engine::Debug::LogError("몬스터 데이터 Prototype Null -> " + record.prototypeName);
+        return nullptr;
+    }
+    engine::SceneObject* placed = entry.InstancePrefab(prefab);
+    Monster* monster = placed ? placed->GetComponent<Monster>() : nullptr;
+    if (!monster) {
+        engine::Debug::LogError(entry.name + ": the template \"" + prefab->name() + "\" has no monster");
+        return placed;
+    }
+    record.SetMonster(*monster);
+    return monster->sceneObject();
+}
+
+}  // namespace
+
+engine::SceneObject* ObjectInfo::GetRandomObject() {
+    return type == ObjectType::Monster || type == ObjectType::BossMonster ? RandMonsterOverrive()
+                                                                          : RandPrefab();
+}
+
+engine::SceneObject* ObjectInfo::GetInOrderObject() {
+    return type == ObjectType::Monster || type == ObjectType::BossMonster ? OrderMonsterOverride()
+                                                                          : OrderPrefab();
+}
+
+engine::SceneObject* ObjectInfo::RandPrefab() {
+    const std::vector<const engine::TemplateAsset*> candidates = LoadedPrefabs(prefabs);
+    if (candidates.empty()) {
+        engine::Debug::LogError(name + "Prefab NULL");
+        return nullptr;
+    }
+    const engine::TemplateAsset* prefab = PickOne(candidates);
+    if (type == ObjectType::Static && prefab->root()->GetComponent<MaskStage>()) {
+        if (const auto* masked =
+                engine::Resources::Load<engine::TemplateAsset>("MaskStage/" + prefab->name()))
+            prefab = masked;
+    }
+    return InstancePrefab(prefab);
+}
+
+engine::SceneObject* ObjectInfo::RandMonsterOverrive() {
+    std::vector<const MonsterData*> candidates;
+    for (const auto& record : monsterOverrides)
+        if (record) candidates.push_back(record.get());
+    if (candidates.empty()) {
+        engine::Debug::LogError(name + "Prefab NULL");
+        return nullptr;
+    }
+    return PlaceMonster(*this, *PickOne(candidates));
+}
+
+engine::SceneObject* ObjectInfo::OrderPrefab() {
+    if (prefabs.empty()) return nullptr;
+    if (OrderIdx >= static_cast<int>(prefabs.size()) || OrderIdx < 0) OrderIdx = 0;
+    const engine::TemplateAsset* prefab = LoadPrefab(prefabs[static_cast<size_t>(OrderIdx++)]);
+    if (!prefab) {
+        engine::Debug::LogError(NameOf(type) + "," + name + "NULL");
+        return nullptr;
+    }
+    return InstancePrefab(prefab);
+}
+
+engine::SceneObject* ObjectInfo::OrderMonsterOverride() {
+    if (monsterOverrides.empty()) return nullptr;
+    if (OrderIdx >= static_cast<int>(monsterOverrides.size()) || OrderIdx < 0) OrderIdx = 0;
+    const std::shared_ptr<MonsterData>& record = monsterOverrides[static_cast<size_t>(OrderIdx++)];
+    if (!record) {
+        engine::Debug::LogError(NameOf(type) + "," + name + "NULL");
+        return nullptr;
+    }
+    return PlaceMonster(*this, *record);
+}
+
+engine::SceneObject* ObjectInfo::InstancePrefab(const engine::TemplateAsset* prefab) {
+    if (!prefab) return nullptr;
+    engine::SceneObject* instance = engine::Instantiate(prefab->get());
+    if (!instance) return nullptr;
+    if (pos.empty()) {
+        engine::Debug::LogError(prefab->name() + " " + name);
+        return instance;
+    }
+    instance->transform()->SetLocalPosition(pos[0]);
+    instance->transform()->SetLocalRotation(engine::Quaternion::Euler(rotation));
+    if (type == ObjectType::Trap) {
+        if (Trap* trap = instance->GetComponent<Trap>()) trap->StartTrap(pos);
+    }
+    return instance;
+}
+
+const engine::TemplateAsset* ObjectInfo::GetRandomPrefab_Boss(const std::vector<std::string>* removeMonsters,
+                                                              bool& refresh) {
+    if (prefabs.empty()) {
+        engine::Debug::LogError(name + "Prefab BOSS NULL");
+        return nullptr;
+    }
+    const std::vector<const engine::TemplateAsset*> loaded = LoadedPrefabs(prefabs);
+    std::vector<const engine::TemplateAsset*> candidates;
+    if (removeMonsters) {
+        for (const engine::TemplateAsset* prefab : loaded)
+            if (std::find(removeMonsters->begin(), removeMonsters->end(), prefab->name()) ==
+                removeMonsters->end())
+                candidates.push_back(prefab);
+    }
+    if (candidates.empty()) {
+        refresh = true;
+        candidates = loaded;
+    }
+    if (candidates.empty()) return nullptr;
+    return candidates.size() >= 2 ? PickOne(candidates) : candidates.front();
 }
 
 void ObjectInfo::DeclareFields(engine::FieldTable<ObjectInfo>& f) {
@@ -86,13 +241,20 @@ void BaseStageInfo::Init() {
     for (ObjectInfo& info : infos) info.OrderIdx = 0;
 }
 
+void StageInfo::DeclareFields(engine::FieldTable<StageInfo>& f) {
+    f.Add("chpater", &StageInfo::chpater)
+        .Add("stageType", &StageInfo::stageType)
+        .Add("stageScale", &StageInfo::stageScale)
+        .Add("min", &StageInfo::min)
+        .Add("max", &StageInfo::max)
+        .Add("StageNumber", &StageInfo::StageNumber);
+}
+
 void BaseStageInfo::DeclareFields(engine::FieldTable<BaseStageInfo>& f) {
-    DeclareStageInfoFields(f);
     f.Add("infos", &BaseStageInfo::infos);
 }
 
 void WaveStageInfo::DeclareFields(engine::FieldTable<WaveStageInfo>& f) {
-    DeclareStageInfoFields(f);
     f.Add("waveInfos", &WaveStageInfo::waveInfos);
 }
 

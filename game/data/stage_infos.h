@@ -1,5 +1,6 @@
 #pragma once
 // Stage layouts, the chapter table, hard-mode scaling and the start-of-battle roulette options.
+#include <functional>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -8,6 +9,14 @@
 #include "engine/core/template.h"
 #include "engine/math/vector3.h"
 #include "game/data/table_support.h"
+#include "game/text/text_enums.h"
+
+class Monster;
+
+namespace engine {
+class SceneObject;
+class TemplateAsset;
+}  // namespace engine
 
 namespace Infos {
 
@@ -34,6 +43,11 @@ struct MonsterData {
     // A copy of the monster numbers; the boss fields and the ranked score keep their defaults.
     std::shared_ptr<MonsterData> Clone() const;
 
+    // Writes the record's numbers into a placed monster. The monster work provides it (SetMonsterWork);
+    // until then the monster keeps its template's numbers.
+    void SetMonster(Monster& monster) const;
+    inline static std::function<void(const MonsterData& record, Monster& monster)> SetMonsterWork;
+
     static void DeclareFields(engine::FieldTable<MonsterData>& f);
 };
 
@@ -57,6 +71,23 @@ struct ObjectInfo {
 
     // A copy for the layout editor: the same candidates, the run-time and ranked-mode flags at defaults.
     ObjectInfo Copy() const;
+
+    // Places one candidate drawn at random (monster records for Monster and BossMonster entries,
+    // templates otherwise); chapter stages. Misses are logged and place nothing.
+    engine::SceneObject* GetRandomObject();
+    // Places the candidates in turn (OrderIdx); the ranked mode.
+    engine::SceneObject* GetInOrderObject();
+    engine::SceneObject* RandPrefab();
+    engine::SceneObject* RandMonsterOverrive();
+    engine::SceneObject* OrderPrefab();
+    engine::SceneObject* OrderMonsterOverride();
+    // A new instance of the template in the active scene, put at pos[0] with the rotation; a trap gets
+    // every position. Without a position it is logged and left where the template puts it.
+    engine::SceneObject* InstancePrefab(const engine::TemplateAsset* prefab);
+    // A boss template (not an instance) whose name is not in removeMonsters; when every one is (or no
+    // list is given) refresh is set and any may come.
+    const engine::TemplateAsset* GetRandomPrefab_Boss(const std::vector<std::string>* removeMonsters,
+                                                      bool& refresh);
 
     static void DeclareFields(engine::FieldTable<ObjectInfo>& f);
 };
@@ -83,10 +114,9 @@ struct WaveInfo {
 };
 
 // A stage layout: which stages of its chapter it may serve (min to max, both included) and what it holds.
-class StageInfo {
+class StageInfo : public engine::DataAsset {
+    KORVANE_DATA_ASSET(StageInfo, engine::DataAsset)
 public:
-    virtual ~StageInfo() = default;
-
     int chpater = 0;  // authoring
     StageType stageType = StageType::Battle;
     StageScale stageScale = StageScale::S;
@@ -103,19 +133,11 @@ public:
         return typeid(*this) == typeid(T) ? static_cast<T*>(this) : nullptr;
     }
 
-protected:
-    template <class T>
-    static void DeclareStageInfoFields(engine::FieldTable<T>& f) {
-        f.template Add<int>("chpater", &T::chpater);
-        f.template Add<StageType>("stageType", &T::stageType);
-        f.template Add<StageScale>("stageScale", &T::stageScale);
-        f.template Add<int>("min", &T::min);
-        f.template Add<int>("max", &T::max);
-        f.template Add<int>("StageNumber", &T::StageNumber);
-    }
+    static void DeclareFields(engine::FieldTable<StageInfo>& f);
 };
 
 class BaseStageInfo : public StageInfo {
+    KORVANE_DATA_ASSET(BaseStageInfo, StageInfo)
 public:
     std::vector<ObjectInfo> infos;  // all placed when the stage loads
 
@@ -127,6 +149,7 @@ public:
 };
 
 class WaveStageInfo : public StageInfo {
+    KORVANE_DATA_ASSET(WaveStageInfo, StageInfo)
 public:
     std::vector<WaveInfo> waveInfos;  // in wave order
 
@@ -135,7 +158,9 @@ public:
     static void DeclareFields(engine::FieldTable<WaveStageInfo>& f);
 };
 
-struct HardModeStageInfo {
+class HardModeStageInfo : public engine::DataAsset {
+    KORVANE_DATA_ASSET(HardModeStageInfo, engine::DataAsset)
+public:
     float MonsterATK_Ratio = 1;
     float MonsterHP_Ratio = 1;
     float BossMonsterATK_Ratio = 1;
@@ -159,7 +184,9 @@ struct GlobalChapter {
     static void DeclareFields(engine::FieldTable<GlobalChapter>& f);
 };
 
-struct ChapterInfo {
+class ChapterInfo : public engine::DataAsset {
+    KORVANE_DATA_ASSET(ChapterInfo, engine::DataAsset)
+public:
     std::vector<Chapter> chapters;              // index = chapter - 1
     std::vector<GlobalChapter> globalChapters;  // index = ranked stage - 1
     float rankingOverCoinflowRatio = 0.2f;
@@ -175,14 +202,16 @@ struct ChapterInfo {
 };
 
 struct BattleOption {
-    std::string optionName;     // the option's key
-    int optionDisplayName = 0;  // the interface text key of its label
+    std::string optionName;                  // the option's key
+    UIText optionDisplayName = UIText::ATK;  // the interface text of its label
     Picture sprite;
 
     static void DeclareFields(engine::FieldTable<BattleOption>& f);
 };
 
-struct BattleRouletteInfos {
+class BattleRouletteInfos : public engine::DataAsset {
+    KORVANE_DATA_ASSET(BattleRouletteInfos, engine::DataAsset)
+public:
     std::vector<BattleOption> battleOptions;
 
     // The first option of that name, or nullptr.

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/assets/asset.h"
 #include "engine/core/fields.h"
 #include "engine/core/log.h"
 #include "game/data/data_enums.h"

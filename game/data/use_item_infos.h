@@ -19,7 +19,9 @@ struct UseItemInfo : ItemInfo {
     static void DeclareFields(engine::FieldTable<UseItemInfo>& f);
 };
 
-struct UseItemInfos {
+class UseItemInfos : public engine::DataAsset {
+    KORVANE_DATA_ASSET(UseItemInfos, engine::DataAsset)
+public:
     std::vector<UseItemInfo> infos;
     // Name of the record's useItemType ("Gold") -> record; built by the first Init.
     std::optional<std::unordered_map<std::string, UseItemInfo*>> valuePairs;

@@ -2,6 +2,8 @@
 
 #include <stdlib.h>
 
+#include <cstdlib>
+
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -40,6 +42,7 @@ void WriteTestContent(const std::string& folderText) {
     Write(folder / "settings.json", R"({
         "DefaultCatalogVersion": "ver_0.1",
         "SessionLifetimeSeconds": 172800,
+        "Quotas": {"AccountsPerAddressPerMinute": 100000},
         "Currencies": {
             "CO": {"InitialBalance": 1000},
             "GD": {"InitialBalance": 1000},
@@ -152,12 +155,24 @@ void RegisterTestFunctions(ServerFunctionRegistry& registry) {
     });
 }
 
-TestBackend::TestBackend(TransportKind kind, bool allowCustomId)
+std::string SourceFolder() {
+    const char* root = std::getenv("KORVANE_SOURCE_DIR");
+    return root ? root : fs::path(__FILE__).parent_path().parent_path().parent_path().string();
+}
+
+void UseShippedContent(const std::string& contentFolder) {
+    fs::remove_all(contentFolder);
+    fs::copy(fs::path(SourceFolder()) / "content" / "backend", contentFolder, fs::copy_options::recursive);
+}
+
+TestBackend::TestBackend(TransportKind kind, bool allowCustomId,
+                         const std::function<void(const std::string& contentFolder)>& changeContent)
     : kind_(kind),
       databasePath_(folder_.File("backend.db")),
       contentFolder_(folder_.File("content")),
       clock_(std::make_shared<TestClock>(TestEpoch())) {
     WriteTestContent(contentFolder_);
+    if (changeContent) changeContent(contentFolder_);
     ServiceOptions options;
     options.databasePath = databasePath_;
     options.contentFolder = contentFolder_;

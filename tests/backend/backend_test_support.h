@@ -86,7 +86,9 @@ void RegisterTestFunctions(ServerFunctionRegistry& registry);
 
 class TestBackend {
 public:
-    explicit TestBackend(TransportKind kind = TransportKind::InProcess, bool allowCustomId = false);
+    // `changeContent` may add to or replace the test content before the service reads it.
+    explicit TestBackend(TransportKind kind = TransportKind::InProcess, bool allowCustomId = false,
+                         const std::function<void(const std::string& contentFolder)>& changeContent = {});
     ~TestBackend();
 
     BackendService& Service() { return *service_; }
@@ -115,6 +117,11 @@ private:
     std::unique_ptr<BackendHttpServer> http_;
     engine::MainThreadQueue queue_;
 };
+
+// The source tree (for the shipped content).
+std::string SourceFolder();
+// Replaces the test content with the shipped backend content (content/backend).
+void UseShippedContent(const std::string& contentFolder);
 
 // Calls a server function and waits for its answer (a transport failure fails the test).
 FunctionResult CallFunction(TestBackend& backend, BackendClient& client, const std::string& name,

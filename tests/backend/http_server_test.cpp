@@ -7,6 +7,7 @@
 
 #include "backend/client/http_transport.h"
 #include "backend_test_support.h"
+#include "engine/core/log.h"
 
 namespace backend::testing {
 namespace {
@@ -87,6 +88,42 @@ TEST(HttpServer, RefusesWhatNoClientShouldSend) {
     });
     ASSERT_TRUE(combined.value);
     EXPECT_EQ(combined.value->PlayerData, (StringMap{{"Nickname", "Raw"}}));
+}
+
+TEST(HttpServer, LogsOneLinePerRequestWithoutTicketsOrCodes) {
+    TestBackend backend;
+    HttpServerOptions options;
+    options.logRequests = true;
+    BackendHttpServer server(std::make_shared<BackendService>(ServiceOptions{
+                                 backend.DatabasePath(), backend.ContentFolder(), false, nullptr, nullptr}),
+                             options);
+    std::string error;
+    ASSERT_TRUE(server.Start(error)) << error;
+    engine::LogCapture log;
+    HttpTransport transport(server.Url());
+    const auto signIn =
+        transport.Send("SignInWithDeviceId", "", {{"DeviceId", "logged-device"}, {"CreateAccount", true}});
+    const std::string ticket = signIn.body["data"].value("SessionTicket", "");
+    ASSERT_FALSE(ticket.empty());
+    EXPECT_EQ(transport.Send("WritePlayerData", ticket, {{"Data", {{"Nickname", "Logged"}}}}).status, 200);
+    EXPECT_EQ(transport.Send("ReadCombined", "not-a-ticket", json::object()).status, 401);
+    server.Stop();
+
+    std::vector<std::string> requests;
+    for (const auto& line : log.Lines()) {
+        EXPECT_EQ(line.text.find(ticket), std::string::npos) << line.text;
+        EXPECT_EQ(line.text.find("logged-device"), std::string::npos) << line.text;
+        if (line.text.rfind("request ", 0) == 0) requests.push_back(line.text);
+    }
+    ASSERT_EQ(requests.size(), 3u);
+    // "request <UTC time> <operation> <status> <milliseconds> ms"
+    const char* expected[] = {"SignInWithDeviceId 200 ", "WritePlayerData 200 ", "ReadCombined 401 "};
+    for (size_t i = 0; i < requests.size(); ++i) {
+        EXPECT_EQ(requests[i].substr(8 + 24, std::string(expected[i]).size() + 1),
+                  std::string(" ") + expected[i])
+            << requests[i];
+        EXPECT_EQ(requests[i].substr(requests[i].size() - 3), " ms");
+    }
 }
 
 }  // namespace

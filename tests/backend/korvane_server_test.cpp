@@ -18,68 +18,12 @@
 #include "backend/service/database.h"
 #include "backend_test_support.h"
 #include "platform/game_services/local_auth_code.h"
+#include "server_process.h"
 
 namespace backend::testing {
 namespace {
 
 using nlohmann::json;
-
-// korvane-server in a forked child; the parent reads its "listening on" line to learn the address.
-class ServerProcess {
-public:
-    explicit ServerProcess(std::vector<std::string> arguments) {
-        int out[2];
-        if (pipe(out) != 0) throw std::runtime_error("pipe failed");
-        std::fflush(nullptr);
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(out[0]);
-            dup2(out[1], STDOUT_FILENO);
-            arguments.insert(arguments.begin(), "korvane-server");
-            std::vector<char*> argv;
-            for (auto& argument : arguments) argv.push_back(argument.data());
-            argv.push_back(nullptr);
-            const int code = RunServerMain(static_cast<int>(arguments.size()), argv.data());
-            std::fflush(nullptr);
-            _exit(code);
-        }
-        close(out[1]);
-        output_ = out[0];
-        const std::string line = ReadLine();
-        const auto at = line.find("listening on ");
-        if (at != std::string::npos) url_ = line.substr(at + std::strlen("listening on "));
-    }
-    ~ServerProcess() {
-        if (pid_ > 0) Signal(SIGKILL);
-        close(output_);
-    }
-
-    const std::string& Url() const { return url_; }
-    // Sends the signal and returns the exit code (-1 when killed by the signal).
-    int Signal(int signal) {
-        kill(pid_, signal);
-        return Wait();
-    }
-    int Wait() {
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-private:
-    std::string ReadLine() {
-        std::string line;
-        char c = 0;
-        pollfd ready{output_, POLLIN, 0};
-        while (poll(&ready, 1, 30'000) > 0 && read(output_, &c, 1) == 1 && c != '\n') line += c;
-        return line;
-    }
-
-    pid_t pid_ = -1;
-    int output_ = -1;
-    std::string url_;
-};
 
 class KorvaneServerTest : public ::testing::Test {
 protected:
@@ -233,9 +177,12 @@ TEST_F(KorvaneServerTest, MakesItsPlatformSecretOnceAndSignsEachCodeInOnceOverHt
 TEST_F(KorvaneServerTest, AnOlderDatabaseIsUpgradedAndKeepsItsRows) {
     { Database created(database); }
     {
-        // Back to version 1: the table of used platform codes did not exist yet.
+        // Back to version 1: the tables of used platform codes and day counts did not exist yet.
         Connection raw(database);
         raw.Execute("DROP TABLE used_platform_codes");
+        raw.Execute("DROP TABLE daily_counts");
+        raw.Execute("DROP INDEX sessions_by_sign_in");
+        raw.Execute("ALTER TABLE sessions DROP COLUMN sign_in_key");
         raw.Run("UPDATE schema_version SET version = 1");
         raw.Run("INSERT INTO accounts (account_id, created_at_ms) VALUES ('kept', 1)");
     }

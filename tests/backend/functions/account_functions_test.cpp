@@ -15,17 +15,6 @@ namespace {
 
 using nlohmann::json;
 
-std::string SourceFolder() {
-    const char* root = std::getenv("KORVANE_SOURCE_DIR");
-    return root ? root
-                : std::filesystem::path(__FILE__)
-                      .parent_path()
-                      .parent_path()
-                      .parent_path()
-                      .parent_path()
-                      .string();
-}
-
 void Write(const std::string& file, const std::string& text) {
     std::filesystem::create_directories(std::filesystem::path(file).parent_path());
     std::ofstream(file) << text;
@@ -271,7 +260,7 @@ TEST(AccountRules, MalformedRulesAreReportedWithTheirFile) {
         {R"({"ChapterEntryBattery": 1, "GlobalBattleCostCode": "XX", "GlobalBattleCosts": [80]})",
          "\"GlobalBattleCostCode\" must be a currency code"},
         {R"({"ChapterEntryBattery": 1, "GlobalBattleCostCode": "CO", "GlobalBattleCosts": []})",
-         "\"GlobalBattleCosts\" must be a list of at least one price"},
+         "\"GlobalBattleCosts\" must be a list of at least one entry"},
         {R"({"ChapterEntryBattery": 1, "GlobalBattleCostCode": "CO", "GlobalBattleCosts": [80, -1]})",
          "every price of \"GlobalBattleCosts\""},
         {R"({"ChapterEntryBattery": 1, "GlobalBattleCostCode": "CO"})",

@@ -76,8 +76,7 @@ protected:
 
         Player().backendClient = client;
         Player().user = std::make_unique<Infos::User>();
-        Player().UserLevelInfos =
-            LoadTable<Infos::C_User_00_UserLevel>(kUserLevelTable, "C_User_00_UserLevel");
+        SetTable(Player().UserLevelInfos, kUserLevelTable, "C_User_00_UserLevel");
         Infos::PlayerInfo::Hooks& hooks = Player().hooks;
         hooks.LoadLevel = [this](const std::string& scene, const std::string& bundle) {
             calls.push_back("LoadLevel " + scene + " '" + bundle + "'");
@@ -112,6 +111,7 @@ protected:
     void TearDown() override {
         Settle();
         Infos::PlayerInfo::Get() = Infos::PlayerInfo();
+        TestTableOwners().clear();
         client.reset();
         engine::MainThreadQueue::Main().RunPending();
         engine::Engine::Get().Reset();

@@ -242,6 +242,26 @@ TEST_F(CurrencyTest, ABalanceReadSetsEveryBalanceAndTimerThenRefreshes) {
     EXPECT_EQ(Record().RankingTicketTimer, Seconds(3600 - 180));
     EXPECT_EQ(Record().RankingCoin, 7);
     EXPECT_EQ(Record().Gold, 60);
+    // All ten balances come from the read, whatever the record held.
+    User& record = Record();
+    record.Core = record.Gold = record.Battery = 999;
+    record.PaperCount = record.RoboPartKey_Normal = record.RoboPartKey_Rare = record.PilotKey_Normal =
+        record.PilotKey_Rare = record.RankingCoin = record.RankingTicket = 999;
+    ReRead();
+    const std::map<std::string, int64_t> expected = {{"CO", 0}, {"GD", 60}, {"BA", 4}, {"PC", 90}, {"RN", 0},
+                                                     {"RR", 0}, {"PN", 0},  {"PR", 0}, {"RC", 7},  {"RT", 6}};
+    EXPECT_EQ(Balances(), expected);
+    const std::map<std::string, int64_t> held = {{"CO", record.Core},
+                                                 {"GD", record.Gold},
+                                                 {"BA", record.Battery / 5},
+                                                 {"PC", record.PaperCount},
+                                                 {"RN", record.RoboPartKey_Normal},
+                                                 {"RR", record.RoboPartKey_Rare},
+                                                 {"PN", record.PilotKey_Normal},
+                                                 {"PR", record.PilotKey_Rare},
+                                                 {"RC", record.RankingCoin},
+                                                 {"RT", record.RankingTicket}};
+    EXPECT_EQ(held, expected);
 
     // A failed read keeps every value and runs nothing.
     calls.clear();

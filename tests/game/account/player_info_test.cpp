@@ -4,88 +4,106 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
 #include "game/data/table_fixtures.h"
+#include "game/framework/robo_resources.h"
+#include "support/bundle_fixture.h"
 
 namespace korvane_test {
 namespace {
 
 using namespace Infos;
 
-class LoadLocalFileTest : public TableTest {};
+class LoadLocalFileTest : public TableTest {
+protected:
+    void TearDown() override {
+        RoboResources::UnLoadAll();
+        TableTest::TearDown();
+    }
+};
 
-TEST_F(LoadLocalFileTest, LoadsTheNineteenTablesInOrderFromTheLocalBundle) {
-    std::vector<std::string> asked;
-    const std::map<std::string, std::string> assets = {
-        {"Datas/Local/UseitemInfos", kUseItemInfos},
-        {"Datas/Local/HardModeStageInfo", R"({"MonsterATK_Ratio": 1.5})"},
-        {"Datas/Local/Total_Product", "[]"},  // not a table object
-        // One bad cell: logged where it is, the row kept with that field at its default.
-        {"Datas/Local/RoboPartInfos",
-         R"({"roboPart_Infos": [{"itemName": "A", "partType": "Leg"}, {"itemName": "B", "partType": "Arm_Lft"}]})"},
-    };
-    Player().tableLoader = [&](std::string_view path,
-                               std::string_view bundle) -> std::optional<engine::Json> {
-        asked.push_back(std::string(path) + " @" + std::string(bundle));
-        const auto it = assets.find(std::string(path));
-        if (it == assets.end()) return std::nullopt;
-        return engine::Json::parse(it->second);
-    };
-    Player().LoadLocalFile();
+const char* const kLoadOrder[] = {"C_BattleLevelExp",    "RoboPartInfos",
+                                  "UseitemInfos",        "SkillInfos",
+                                  "PilotInfos",          "BattleRouletteInfos",
+                                  "A_Parts_06_Option",   "Total_Reward",
+                                  "Total_Product",       "C_User_01_UpgradeCost",
+                                  "C_User_00_UserLevel", "Time_Reward",
+                                  "C_Decomposition",     "D_DropItemInfo",
+                                  "D_DropStageTable",    "ChapterInfo",
+                                  "AchievementsInfos",   "GlobalBattleShop_Product",
+                                  "HardModeStageInfo"};
 
-    const std::vector<std::string> order = {"C_BattleLevelExp",    "RoboPartInfos",
-                                            "UseitemInfos",        "SkillInfos",
-                                            "PilotInfos",          "BattleRouletteInfos",
-                                            "A_Parts_06_Option",   "Total_Reward",
-                                            "Total_Product",       "C_User_01_UpgradeCost",
-                                            "C_User_00_UserLevel", "Time_Reward",
-                                            "C_Decomposition",     "D_DropItemInfo",
-                                            "D_DropStageTable",    "ChapterInfo",
-                                            "AchievementsInfos",   "GlobalBattleShop_Product",
-                                            "HardModeStageInfo"};
-    std::vector<std::string> expected;
-    for (const std::string& name : order) expected.push_back("Datas/Local/" + name + " @local");
-    EXPECT_EQ(asked, expected);
-
-    ASSERT_NE(Player().UseitemInfos, nullptr);
-    EXPECT_EQ(Player().UseitemInfos->infos.size(), 9u);
-    ASSERT_NE(Player().HardModeStageInfo, nullptr);
-    EXPECT_EQ(Player().HardModeStageInfo->MonsterATK_Ratio, 1.5f);
-    EXPECT_EQ(Player().HardModeStageInfo->BossMonsterHP_Ratio, 1.0f);
-
-    EXPECT_EQ(Player().SkillInfos, nullptr);
-    EXPECT_TRUE(
-        Logged(engine::LogLevel::Error, "Datas/Local/SkillInfos: no such asset in the bundle \"local\""));
-    EXPECT_EQ(Player().Total_Product, nullptr);
-    EXPECT_TRUE(
-        Logged(engine::LogLevel::Error, "Datas/Local/Total_Product: the asset is not a table object"));
-
-    ASSERT_NE(Player().RoboPartInfos, nullptr);
-    ASSERT_EQ(Player().RoboPartInfos->roboPart_Infos.size(), 2u);
-    EXPECT_EQ(Player().RoboPartInfos->roboPart_Infos[1].itemName, "B");
-    EXPECT_EQ(Player().RoboPartInfos->roboPart_Infos[1].partType, RoboPartType::End);
-    EXPECT_TRUE(Logged(engine::LogLevel::Error,
-                       "RoboPartInfos.roboPart_Infos[1].partType: unknown enum name \"Arm_Lft\""));
+// The tables named in the error lines, in the order they were logged.
+std::vector<std::string> MissingTables(const engine::LogCapture& log) {
+    std::vector<std::string> missing;
+    for (const engine::LogLine& line : log.Lines()) {
+        const size_t end = line.text.find(": no such table in the bundle \"local\"");
+        if (line.level == engine::LogLevel::Error && end != std::string::npos)
+            missing.push_back(line.text.substr(std::string("Datas/Local/").size(), end - 12));
+    }
+    return missing;
 }
 
-TEST_F(LoadLocalFileTest, WithoutALoaderEveryTableStaysEmpty) {
+TEST_F(LoadLocalFileTest, LoadsTheNineteenTablesInOrderFromTheLocalBundle) {
+    RoboResources::SetBundle("local", MakeBundle({{"Datas/Local/Readme.txt", "no tables"}}, "local"));
     Player().LoadLocalFile();
-    EXPECT_EQ(Player().RoboPartInfos, nullptr);
-    EXPECT_EQ(Player().HardModeStageInfo, nullptr);
-    EXPECT_TRUE(Logged(engine::LogLevel::Error, "no table loader"));
+    EXPECT_EQ(MissingTables(log), std::vector<std::string>(std::begin(kLoadOrder), std::end(kLoadOrder)))
+        << "an empty bundle misses every table, in load order";
+
+    log.Clear();
+    RoboResources::SetBundle(
+        "local", MakeBundle({{"Datas/Local/UseitemInfos.json",
+                              std::string(R"({"record": "UseItemInfos", "fields": )") + kUseItemInfos + "}"},
+                             {"Datas/Local/HardModeStageInfo.json",
+                              R"({"record": "HardModeStageInfo", "fields": {"MonsterATK_Ratio": 1.5}})"},
+                             // A record of another table under this table's name is not this table.
+                             {"Datas/Local/SkillInfos.json", R"({"record": "ChapterInfo", "fields": {}})"},
+                             // One bad cell: the asset is broken, logged with its file, list, row and field.
+                             {"Datas/Local/RoboPartInfos.json",
+                              R"({"record": "RoboPartInfos", "fields": {"roboPart_Infos":
+                       [{"itemName": "A", "partType": "Leg"}, {"itemName": "B", "partType": "Arm_Lft"}]}})"}},
+                            "local"));
+    Player().LoadLocalFile();
+
+    ASSERT_TRUE(Player().UseitemInfos);
+    EXPECT_EQ(Player().UseitemInfos->infos.size(), 9u);
+    ASSERT_TRUE(Player().HardModeStageInfo);
+    EXPECT_EQ(Player().HardModeStageInfo->MonsterATK_Ratio, 1.5f);
+    EXPECT_EQ(Player().HardModeStageInfo->BossMonsterHP_Ratio, 1.0f);
+    // The bundle owns the tables: the same objects on every load, gone with the bundle.
+    EXPECT_EQ(Player().UseitemInfos.get(),
+              RoboResources::Load<UseItemInfos>("Datas/Local/UseitemInfos", "LOCAL"));
+
+    EXPECT_FALSE(Player().SkillInfos);
+    EXPECT_FALSE(Player().RoboPartInfos);
+    EXPECT_TRUE(Logged(engine::LogLevel::Error, "roboPart_Infos[1].partType: unknown enum name \"Arm_Lft\""));
+    const std::vector<std::string> missing = MissingTables(log);
+    EXPECT_EQ(missing.size(), 17u);
+    EXPECT_EQ(std::count(missing.begin(), missing.end(), "SkillInfos"), 1);
+
+    RoboResources::UnLoadBundle("local");
+    EXPECT_FALSE(Player().UseitemInfos);
+}
+
+TEST_F(LoadLocalFileTest, WithoutTheLocalBundleEveryTableStaysEmpty) {
+    Player().LoadLocalFile();
+    EXPECT_FALSE(Player().RoboPartInfos);
+    EXPECT_FALSE(Player().HardModeStageInfo);
+    EXPECT_EQ(MissingTables(log).size(), 19u);
 }
 
 class AccountLevelTest : public TableTest {
 protected:
     void SetUp() override {
         TableTest::SetUp();
-        Player().UserLevelInfos = LoadTable<C_User_00_UserLevel>(R"({
+        SetTable(Player().UserLevelInfos, R"({
           "Entities_NeedExp": [{"level": 1, "need_exp": 0}, {"level": 2, "need_exp": 100},
                                {"level": 3, "need_exp": 250}, {"level": 4, "need_exp": 500}],
           "Entities_Exp": [{"stage": 1, "chapter1": 5, "chapter8": 40}, {"stage": 2, "chapter2": 7}]})",
-                                                                 "C_User_00_UserLevel");
+                 "C_User_00_UserLevel");
     }
 };
 
@@ -123,7 +141,7 @@ TEST_F(AccountLevelTest, LevelsFromTotalsAndExperienceFromStages) {
 }
 
 TEST_F(AccountLevelTest, WithoutTheTableTheFallbacksHold) {
-    Player().UserLevelInfos.reset();
+    Player().UserLevelInfos.Reset();
     int total = 700;
     Player().MaxLevelCheck(total);
     EXPECT_EQ(total, 700);
@@ -184,7 +202,7 @@ TEST_F(DropItemTest, IdentifiersThatMakeNoItem) {
     EXPECT_TRUE(Logged(engine::LogLevel::Error,
                        "D_DropItemInfo.Entities_RoboParts[3].model: no part definition \"Pet_Nowhere\""));
 
-    Player().DropItemInfo.reset();
+    Player().DropItemInfo.Reset();
     EXPECT_EQ(Player().CreateDropItem(ItemID::Value_ACC_N_Gold, 1), nullptr);
     EXPECT_TRUE(Logged(engine::LogLevel::Error, "D_DropItemInfo is not loaded"));
 }
@@ -205,7 +223,7 @@ protected:
 };
 
 TEST_F(OptionRollTest, SeededRollsMatchTheirHandCheckedDraws) {
-    Player().OptionInfos = LoadTable<A_Parts_06_Option>(R"({"Entities_Stat": [
+    SetTable(Player().OptionInfos, R"({"Entities_Stat": [
         {"optiontype": "attack_speed", "epic": "3~6"},
         {"optiontype": "trap_free", "epic": "1"},
         {"optiontype": "health", "epic": "10~20"},
@@ -281,7 +299,7 @@ TEST_F(OptionRollTest, MalformedValueFailsTheRollAndNamesTheCell) {
 }
 
 TEST_F(OptionRollTest, ValuesAndCandidatesByRarity) {
-    const PartOption_Stat stat{ItemOptionKey::damage, "5", "5~8", "", "oops"};
+    const PartOption_Stat stat{ItemOptionKey::damage, "5", "5~8", "5000000000", "oops"};
     struct Case {
         RoboPartRarity rarity;
         bool ok;
@@ -289,8 +307,8 @@ TEST_F(OptionRollTest, ValuesAndCandidatesByRarity) {
     };
     const Case cases[] = {
         {RoboPartRarity::Normal, true, {0}},  // no column: left as the caller set it
-        {RoboPartRarity::High, true, {5}},    {RoboPartRarity::Rare, true, {5, 6, 7}},
-        {RoboPartRarity::Epic, true, {0}},  // empty cell
+        {RoboPartRarity::High, true, {5}},          {RoboPartRarity::Rare, true, {5, 6, 7}},
+        {RoboPartRarity::Epic, true, {5000000000}},  // values are 64-bit
         {RoboPartRarity::Legend, false, {0}},
     };
     for (const Case& c : cases) {
@@ -304,6 +322,8 @@ TEST_F(OptionRollTest, ValuesAndCandidatesByRarity) {
     }
     int64_t parsed = 0;
     EXPECT_TRUE(Player().ParseValue(std::string("12"), parsed));
+    EXPECT_EQ(parsed, 12);
+    EXPECT_TRUE(Player().ParseValue(std::string(""), parsed));  // an empty cell leaves the value
     EXPECT_EQ(parsed, 12);
 
     // A kind in both lists is a candidate twice; held kinds and High rolls give none.

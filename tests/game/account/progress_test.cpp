@@ -268,6 +268,39 @@ TEST_F(ProgressTest, AFailedClearIsPutBack) {
     EXPECT_EQ(PlayerData("ClearInfo"), "(none)");
 }
 
+// Two clears in flight, one refused: the record ends as the backend keeps it. A refused write puts back
+// what it replaced only while the field still holds its own value, never over a later clear.
+TEST_F(ProgressTest, OverlappingClearWritesEndAsTheBackendKeepsThem) {
+    const struct {
+        const char* what;
+        std::function<void(int value)> clear;
+        bool firstRefused;
+        ClearInfo saved;
+    } cases[] = {
+        {"stage, first refused", [](int v) { Player().UpdateClearStage(1, v, 0); }, true, {2, 13, 1, 3}},
+        {"stage, second refused", [](int v) { Player().UpdateClearStage(1, v, 0); }, false, {2, 7, 1, 3}},
+        {"hard chapter, first refused",
+         [](int v) { Player().UpdateClearChapter(v, 1); },
+         true,
+         {2, 5, 13, 0}},
+        {"hard chapter, second refused",
+         [](int v) { Player().UpdateClearChapter(v, 1); },
+         false,
+         {2, 5, 7, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Record().ClearInfo = ClearInfo{2, 5, 1, 3};
+        if (c.firstRefused) client->FailNext("WritePlayerData", InjectedFault::TransportFailure, "refused");
+        c.clear(7);
+        if (!c.firstRefused) client->FailNext("WritePlayerData", InjectedFault::TransportFailure, "refused");
+        c.clear(13);
+        Settle();
+        EXPECT_EQ(Record().ClearInfo, c.saved);
+        EXPECT_EQ(PlayerData("ClearInfo"), ToJsonText(c.saved));
+    }
+}
+
 TEST_F(ProgressTest, AClearedStageIsSavedWithItsAchievements) {
     Record().ClearInfo = ClearInfo{2, 7, 1, 3};
     Player().UpdateClearStage(3, 12, 0);

@@ -171,49 +171,57 @@ TEST(WireRecords, CurrencyCodesByNameAndValue) {
     EXPECT_FALSE(ItemClass::IsPackage("RoboPart"));
 }
 
-TEST(WireRecords, ArgumentRecordsCarryExactlyTheirFields) {
-    const auto keys = [](const json& record) {
-        std::set<std::string> names;
-        for (const auto& [key, value] : record.items()) names.insert(key);
+TEST(WireRecords, ArgumentRecordsAreWrittenWithTheirFieldsInOrder) {
+    // The keys of the text that goes out, in the order they are written.
+    const auto keys = [](const nlohmann::ordered_json& record) {
+        std::vector<std::string> names;
+        const auto text = nlohmann::ordered_json::parse(record.dump());
+        for (const auto& [key, value] : text.items()) names.push_back(key);
         return names;
     };
-    using Keys = std::set<std::string>;
-    const std::pair<json, Keys> cases[] = {
-        {json(InitNewUserArgs{}), Keys{"Nickname", "Language", "PartSetList"}},
-        {json(CurrencyArgs{}), Keys{"Key", "Num"}},
-        {json(GlobalBattleCostArgs{}), Keys{"PayCode", "PayValue"}},
-        {json(PushPaperDataArgs{}), Keys{"CatalogVersion", "UserLevel", "GoldNum", "PaperNum"}},
-        {json(UpdateItemMarkArgs{}), Keys{"ItemInstanceId", "Data"}},
-        {json(ReceiveMailArgs{}), Keys{"MailIdx"}},
-        {json(DailyMissionCountArgs{}), Keys{"Datas"}},
-        {json(DailyMissionPointArgs{}), Keys{"MissionIdx", "DayCount"}},
-        {json(DailyMissionRewardArgs{}), Keys{"MissionPoint", "BattlePass", "DayCount"}},
-        {json(ChangePartSetArgs{}), Keys{"CurrentpartsetIDX"}},
-        {json(PushItemsArgs{}), Keys{"CatalogVersion", "ItemGrants", "ItemIDs", "CoreNum", "GoldNum",
-                                     "PaperNum", "Battery", "PartKey_N", "PartKey_R", "PilotKey_N",
-                                     "PilotKey_R", "RankingTicket", "RankingCoin", "UserLevel"}},
-        {json(GrantBasicItemsArgs{}), Keys{"CatalogVersion", "ItemGrants"}},
-        {json(PurchaseGachaArgs{}),
+    using Keys = std::vector<std::string>;
+    using Out = nlohmann::ordered_json;
+    const std::pair<Out, Keys> cases[] = {
+        {Out(InitNewUserArgs{}), Keys{"Nickname", "Language", "PartSetList"}},
+        {Out(CurrencyArgs{}), Keys{"Key", "Num"}},
+        {Out(GlobalBattleCostArgs{}), Keys{"PayCode", "PayValue"}},
+        {Out(PushPaperDataArgs{}), Keys{"CatalogVersion", "UserLevel", "GoldNum", "PaperNum"}},
+        {Out(UpdateItemMarkArgs{}), Keys{"ItemInstanceId", "Data"}},
+        {Out(ReceiveMailArgs{}), Keys{"MailIdx"}},
+        {Out(DailyMissionCountArgs{}), Keys{"Datas"}},
+        {Out(DailyMissionPointArgs{}), Keys{"MissionIdx", "DayCount"}},
+        {Out(DailyMissionRewardArgs{}), Keys{"MissionPoint", "BattlePass", "DayCount"}},
+        {Out(ChangePartSetArgs{}), Keys{"CurrentpartsetIDX"}},
+        {Out(PushItemsArgs{}), Keys{"CatalogVersion", "ItemGrants", "ItemIDs", "CoreNum", "GoldNum",
+                                    "PaperNum", "Battery", "PartKey_N", "PartKey_R", "PilotKey_N",
+                                    "PilotKey_R", "RankingTicket", "RankingCoin", "UserLevel"}},
+        {Out(GrantBasicItemsArgs{}), Keys{"CatalogVersion", "ItemGrants"}},
+        {Out(PurchaseGachaArgs{}),
          Keys{"StoreVersion", "ItemGrants", "ItemIDs", "CoreNum", "GoldNum", "PaperNum", "Battery",
               "PartKey_N", "PartKey_R", "PilotKey_N", "PilotKey_R", "RankingTicket", "RankingCoin",
               "UserLevel", "ProductId", "PayCode"}},
-        {json(UpdateItemCustomDataArgs{}), Keys{"UpdateData"}},
-        {json(BuildUpPartsArgs{}), Keys{"RevokeList", "PartRank", "newItemOption", "ItemInstanceId"}},
-        {json(DecompositionArgs{}), Keys{"RevokeList"}},
-        {json(DecompositionGrantArgs{}), Keys{"RevokeList", "ItemIDs"}},
-        {json(LevelUpPartsArgs{}),
+        {Out(UpdateItemCustomDataArgs{}), Keys{"UpdateData"}},
+        {Out(BuildUpPartsArgs{}), Keys{"RevokeList", "PartRank", "newItemOption", "ItemInstanceId"}},
+        {Out(DecompositionArgs{}), Keys{"RevokeList"}},
+        {Out(DecompositionGrantArgs{}), Keys{"RevokeList", "ItemIDs"}},
+        {Out(LevelUpPartsArgs{}),
          Keys{"GoldNum", "ConsumeItemId", "ConsumeCount", "ItemLevel", "ItemInstanceId"}},
-        {json(PilotItemArgs{}), Keys{"CatalogVersion", "ItemGrants", "ItemIDs"}},
-        {json(UpgradePilotArgs{}), Keys{"CatalogVersion", "ItemInstanceId", "ItemRank", "ItemIDs"}},
-        {json(LevelUpPilotArgs{}),
+        {Out(PilotItemArgs{}), Keys{"CatalogVersion", "ItemGrants", "ItemIDs"}},
+        {Out(UpgradePilotArgs{}), Keys{"CatalogVersion", "ItemInstanceId", "ItemRank", "ItemIDs"}},
+        {Out(LevelUpPilotArgs{}),
          Keys{"PilotLevel", "AbilityPoint", "ItemInstanceId", "ConsumeItemId", "ConsumeCount", "GoldNum"}},
-        {json(AbilityPilotArgs{}), Keys{"AbilityPoint", "AbilityLevel", "ItemInstanceId"}},
-        {json(GlobalBattleScoreArgs{}), Keys{"Score", "GlobalBattleData", "Location"}},
-        {json(GlobalBattleLeaderBoardArgs{}), Keys{"isLocation", "Location"}},
-        {json(GlobalBattlePlayerRankArgs{}), Keys{"Location"}},
-        {json(LeaderBoardPlayerArgs{}), Keys{"StartIdx", "EndIdx", "PlayerIds"}},
+        {Out(AbilityPilotArgs{}), Keys{"AbilityPoint", "AbilityLevel", "ItemInstanceId"}},
+        {Out(GlobalBattleScoreArgs{}), Keys{"Score", "GlobalBattleData", "Location"}},
+        {Out(GlobalBattleLeaderBoardArgs{}), Keys{"isLocation", "Location"}},
+        {Out(GlobalBattlePlayerRankArgs{}), Keys{"Location"}},
+        {Out(LeaderBoardPlayerArgs{}), Keys{"StartIdx", "EndIdx", "PlayerIds"}},
     };
     for (const auto& [record, expected] : cases) EXPECT_EQ(keys(record), expected) << record.dump();
+
+    EXPECT_EQ(Out(PushPaperDataArgs{"ver_0.1", 30, 5000000000, 2}).dump(),
+              R"({"CatalogVersion":"ver_0.1","UserLevel":30,"GoldNum":5000000000,"PaperNum":2})");
+    EXPECT_EQ(Out(UpgradePilotArgs{"ver_0.1", "p1", 3, {{"s2", 1}, {"s1", 0}}}).dump(),
+              R"({"CatalogVersion":"ver_0.1","ItemInstanceId":"p1","ItemRank":3,"ItemIDs":{"s1":0,"s2":1}})");
 }
 
 TEST(WireRecords, ValuesTravelWithTheirJsonTypes) {

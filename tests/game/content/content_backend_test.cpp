@@ -2,6 +2,7 @@
 // into the game's records, and every item, stage, product and store entry they name exists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <numeric>
 #include <set>
@@ -413,6 +414,38 @@ TEST_F(ContentTest, ProductsAreSoldWhereTheyPointAndGiveWhatTheySay) {
         if (key <= 15 || key >= 19) {
             EXPECT_EQ(keys.count(key), 1u) << "ranked product " << key << " has no price";
         }
+}
+
+// The server's bounds on what a client may ask for follow from the game's own rewards (the derivation is in
+// backend/functions/README.md); a change of the tables that passes a bound shows here.
+TEST_F(ContentTest, TheEconomysLimitsFollowTheGamesRewards) {
+    const backend::EconomyLimits& limits = Backend().Limits;
+    ASSERT_TRUE(limits.Bounded);
+    const C_User_00_UserLevel& levels = *Player().UserLevelInfos;
+    EXPECT_EQ(limits.ExperienceTotalMax, levels.Entities_NeedExp.back().need_exp);
+    int stageMax = 0;
+    for (const UserLevel_StageExp& row : levels.Entities_Exp) {
+        stageMax = std::max({stageMax, row.chapter1, row.chapter2, row.chapter3, row.chapter4, row.chapter5,
+                             row.chapter6, row.chapter7, row.chapter8});
+    }
+    EXPECT_EQ(limits.StageClearExperienceMax, stageMax);
+    int paperExperience = 0;
+    int paperGold = 0;
+    for (const UserLevel_Info& row : levels.Entities_UserLevelInfo) {
+        paperExperience = std::max(paperExperience, row.userExp);
+        paperGold = std::max(paperGold, row.gold);
+    }
+    EXPECT_EQ(limits.PaperExperienceMax, paperExperience);
+    EXPECT_EQ(limits.PaperGoldMax, paperGold);
+    const int levelTrack =
+        std::accumulate(levels.Entities_UserRetain.begin(), levels.Entities_UserRetain.end(), 0,
+                        [](int sum, const UserLevel_Retain& row) { return sum + row.ruby; });
+    EXPECT_EQ(limits.GrantLimit("CO")->PerCall, levelTrack);
+    for (const ProductElement& product : Player().Total_Product->Entities_ProductElements) {
+        if (product.productKey == Productkey::Battey_1_Admob) {
+            EXPECT_EQ(limits.GrantLimit("BA")->PerCall, product.value / 5);
+        }
+    }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #pragma once
-// The shipped content set, read the way the game reads it: the nineteen tables through
-// PlayerInfo::LoadLocalFile from the bundle folder "local", stage layouts as their record types, the
-// backend seed through the backend's own loader. Every error or warning logged while a test runs fails
+// The shipped content set, read the way the game reads it: the bundles "local" and "chapter1" as the
+// build packed them into its patch folder, registered in RoboResources; the nineteen tables through
+// PlayerInfo::LoadLocalFile, the stage layouts through RoboResources::LoadAll; the backend seed through
+// the backend's own loader. Every error or warning logged while a test runs fails
 // it, so a broken cell or a dangling name shows up with the table, row and field the loader names.
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "backend/service/backend_content.h"
+#include "engine/assets/asset_bundle.h"
 #include "engine/core/fields.h"
 #include "engine/core/log.h"
 #include "engine/math/random.h"
@@ -22,6 +24,7 @@
 #include "game/data/cell_forms.h"
 #include "game/data/data_texts.h"
 #include "game/data/robo_static.h"
+#include "game/framework/robo_resources.h"
 
 namespace korvane_test {
 
@@ -53,24 +56,13 @@ inline engine::Json ReadJsonFile(const std::filesystem::path& file) {
     return json;
 }
 
-// The record type a table asset is written as: its class, which for "UseitemInfos" is spelled with an
-// upper-case "I".
-inline std::string TableClass(std::string_view asset) {
-    return asset == "UseitemInfos" ? "UseItemInfos" : std::string(asset);
-}
-
-// Reads "Datas/Local/<asset>" of a bundle folder: the record file "<path>.json", whose "fields" are the
-// table. The file must name the table's class as its record type.
-inline std::optional<engine::Json> LoadBundleTable(std::string_view path, std::string_view bundle) {
+// A bundle as the build's patch folder holds it (the bytes the game ships); a missing one fails.
+inline std::unique_ptr<engine::AssetBundle> OpenShippedBundle(const std::string& name) {
     const std::filesystem::path file =
-        ContentRoot() / "bundles" / std::string(bundle) / (std::string(path) + ".json");
-    if (!std::filesystem::exists(file)) return std::nullopt;
-    engine::Json json = ReadJsonFile(file);
-    if (!json.is_object()) return std::nullopt;
-    const std::string asset(path.substr(path.rfind('/') + 1));
-    EXPECT_EQ(json.value("record", ""), TableClass(asset)) << file;
-    if (!json.contains("fields")) return engine::Json::object();
-    return json["fields"];
+        std::filesystem::path(KORVANE_PATCH_DIR) / "Korvane" / "Patches_0.4" / "Android" / name;
+    auto bundle = engine::AssetBundle::LoadFromFile(file);
+    EXPECT_NE(bundle, nullptr) << file << ": not packed by the build";
+    return bundle;
 }
 
 class ContentTest : public ::testing::Test {
@@ -86,7 +78,9 @@ protected:
         texts.GetUIRoboPartDescText = [text](Infos::UIRoboPartDescKey) { return text; };
         texts.GetUIUseItemTextEntity = [text](Infos::UIUseItemKey) { return text; };
         engine::Random::Game().Seed(11);
-        Player().tableLoader = LoadBundleTable;
+        // As the boot does once the patch step has registered the downloaded bundles.
+        for (const char* bundle : {"local", "chapter1"})
+            RoboResources::SetBundle(bundle, OpenShippedBundle(bundle));
         Player().LoadLocalFile();
     }
 
@@ -97,6 +91,7 @@ protected:
             }
         Infos::PlayerInfo::Get() = Infos::PlayerInfo();
         Infos::DataTexts::Get() = Infos::DataTexts();
+        RoboResources::UnLoadAll();
     }
 
     static Infos::PlayerInfo& Player() { return Infos::PlayerInfo::Get(); }

@@ -1,6 +1,6 @@
-// Chapter 1's stage layouts as shipped: they load as their record types, every stage of the chapter has a
-// layout the battle driver can choose, and every object they place names a template the later battle,
-// monster and boss work builds.
+// Chapter 1's stage layouts as shipped: they load from their bundle as their record types, every stage of the
+// chapter has a layout the battle driver can choose, and every object they place names a template the later
+// battle, monster and boss work builds.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +9,7 @@
 
 #include "game/content/content_fixture.h"
 #include "game/data/stage_infos.h"
+#include "game/framework/robo_resources.h"
 
 namespace korvane_test {
 namespace {
@@ -18,39 +19,15 @@ namespace fs = std::filesystem;
 
 struct Layout {
     std::string file;
-    std::unique_ptr<StageInfo> info;
+    StageInfo* info = nullptr;
 };
 
-// Every record of the chapter's folder, read through the layout classes' field tables.
+// Every layout of the chapter's bundle, loaded as the battle driver loads them.
 std::vector<Layout> LoadChapterLayouts(int chapter) {
     std::vector<Layout> layouts;
-    const std::string name = "chapter" + std::to_string(chapter);
-    const fs::path folder =
-        ContentRoot() / "bundles" / name / "Datas" / ("Chapter" + std::to_string(chapter));
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        if (entry.path().extension() == ".json") files.push_back(entry.path());
-    }
-    std::sort(files.begin(), files.end());
-    for (const fs::path& file : files) {
-        const engine::Json json = ReadJsonFile(file);
-        const std::string record = json.value("record", "");
-        engine::LoadContext ctx(file.filename().string());
-        Layout layout{file.filename().string(), nullptr};
-        if (record == "BaseStageInfo") {
-            auto info = std::make_unique<BaseStageInfo>();
-            engine::LoadRecord(*info, json["fields"], ctx);
-            layout.info = std::move(info);
-        } else if (record == "WaveStageInfo") {
-            auto info = std::make_unique<WaveStageInfo>();
-            engine::LoadRecord(*info, json["fields"], ctx);
-            layout.info = std::move(info);
-        } else {
-            ADD_FAILURE() << file << ": \"" << record << "\" is no stage layout class";
-            continue;
-        }
-        layouts.push_back(std::move(layout));
-    }
+    for (StageInfo* info : RoboResources::LoadAll<StageInfo>("Datas/Chapter" + std::to_string(chapter),
+                                                             "Chapter" + std::to_string(chapter)))
+        layouts.push_back({info->name(), info});
     return layouts;
 }
 
@@ -111,12 +88,32 @@ const std::set<std::string> kNpcModels = {"Models/Npc/Npc_Operator_1", "Models/N
                                           "Models/Npc/Npc_Management_1", "Models/Npc/Npc_Sercretary_1",
                                           "Models/Npc/Npc_Cat_1"};
 
+TEST_F(ContentTest, EveryChapterOneLayoutLoadsFromItsBundle) {
+    // One layout per record file of the chapter's folder, each of its own class; the fixture fails the
+    // test on any logged error (an unregistered record type, a broken cell).
+    std::set<std::string> files;
+    for (const auto& entry :
+         fs::directory_iterator(ContentRoot() / "bundles" / "chapter1" / "Datas" / "Chapter1"))
+        if (entry.path().extension() == ".json") files.insert(entry.path().stem().string());
+    std::set<std::string> loaded;
+    for (const Layout& l : LoadChapterLayouts(1)) {
+        loaded.insert(l.file);
+        const bool wave = l.info->Get<WaveStageInfo>() != nullptr;
+        EXPECT_NE(wave, l.info->Get<BaseStageInfo>() != nullptr) << l.file;
+        EXPECT_EQ(l.info->GetStageClass(), wave ? StageClass::Wave : StageClass::Base) << l.file;
+    }
+    EXPECT_EQ(loaded, files);
+    EXPECT_EQ(loaded.size(), 27u);
+    // The tutorial is also loaded by its path alone.
+    EXPECT_NE(RoboResources::Load<StageInfo>("Datas/Chapter1/Npc_Tutorial", "chapter1"), nullptr);
+}
+
 TEST_F(ContentTest, EveryStageOfChapterOneHasALayoutTheDriverChooses) {
     const std::vector<Layout> layouts = LoadChapterLayouts(1);
     const int stages = StageCount(1);
     std::set<std::string> tutorials;
     for (const Layout& l : layouts) {
-        if (l.file == "Npc_Tutorial.json" || l.file == "Npc_Tutorial_ActiveSkill.json") {
+        if (l.file == "Npc_Tutorial" || l.file == "Npc_Tutorial_ActiveSkill") {
             // Loaded by name; the stage choice loads every layout of the bundle and must never pick these.
             tutorials.insert(l.file);
             EXPECT_LT(l.info->max, 0) << l.file;

@@ -526,6 +526,21 @@ TEST_F(ContentTest, EveryUsableItemIdentifierMapsToAKindWithADefinition) {
     }
 }
 
+// A table, drop list, gacha list or product may name any identifier; each one makes its item, so none is
+// lost on the way to the player.
+TEST_F(ContentTest, EveryItemIdentifierHasItsDropItemRow) {
+    std::set<ItemID> rows;
+    for (const DropRoboPartInfo& row : Player().DropItemInfo->Entities_RoboParts) {
+        rows.insert(row.itemID);
+        MakeItem(row.itemID, 1, "D_DropItemInfo.json Entities_RoboParts");
+    }
+    for (const DropUseItemInfo& row : Player().DropItemInfo->Entities_UseItems) rows.insert(row.itemID);
+    for (int id = static_cast<int>(ItemID::none_drop) + 1; id < static_cast<int>(ItemID::ItemID_End); ++id) {
+        EXPECT_EQ(rows.count(static_cast<ItemID>(id)), 1u)
+            << "D_DropItemInfo.json: no row for " << NameOf(static_cast<ItemID>(id));
+    }
+}
+
 // ---- account ----------------------------------------------------------------------------------------------
 
 TEST_F(ContentTest, AccountLevelCostAndDecompositionTablesLineUp) {

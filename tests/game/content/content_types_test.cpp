@@ -62,9 +62,9 @@ TEST(ContentTypesTest, ATableRecordLoadsAsItsRegisteredType) {
     auto asset = engine::DataAsset::FromJson(ReadJsonFile(file), file.filename().string());
     ASSERT_NE(asset, nullptr);
     EXPECT_EQ(asset->type().name, "ChapterInfo");
-    auto* table = dynamic_cast<engine::RecordAsset<Infos::ChapterInfo>*>(asset.get());
+    auto* table = dynamic_cast<Infos::ChapterInfo*>(asset.get());
     ASSERT_NE(table, nullptr);
-    EXPECT_FALSE(table->value.chapters.empty());
+    EXPECT_FALSE(table->chapters.empty());
     EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
 }
 

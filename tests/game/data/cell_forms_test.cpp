@@ -83,6 +83,14 @@ TEST(CellFormsTest, EveryFormAndItsEdges) {
         {Form::IntOrRange, "3~7", "3,4,5,6", nullptr},  // 7 is never drawn
         {Form::IntOrRange, " 3 ~ 4 ", "3", nullptr},
         {Form::IntOrRange, "5~5", "5", nullptr},
+        // Option values are 64-bit: whole numbers and ranges past 32 bits.
+        {Form::IntOrRange, "5000000000", "5000000000", nullptr},
+        {Form::IntOrRange, "-5000000000", "-5000000000", nullptr},
+        {Form::IntOrRange, "5000000000~5000000002", "5000000000,5000000001", nullptr},
+        {Form::IntOrRange, "5000000002~5000000000", "fails, 42 kept: 42",
+         "옵션 수치 변환 에러 : 5000000002~5000000000"},
+        {Form::IntOrRange, "99999999999999999999", "fails, 42 kept: 42",
+         "옵션 수치 변환 에러 : 99999999999999999999"},
         {Form::IntOrRange, "", "42", nullptr},
         {Form::IntOrRange, "7~3", "fails, 42 kept: 42", "옵션 수치 변환 에러 : 7~3 (Table.list[0].cell)"},
         {Form::IntOrRange, "3~x", "fails, 42 kept: 42", "옵션 수치 변환 에러 : 3~x"},

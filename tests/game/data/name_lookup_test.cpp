@@ -70,9 +70,10 @@ TEST_F(NameLookupTest, LinearSearchesTakeTheFirstExactMatch) {
     EXPECT_EQ(skills->FindSkillInfo("skill_heal"), nullptr);
 
     auto roulette = LoadTable<BattleRouletteInfos>(R"({"battleOptions": [
-        {"optionName": "Atk", "optionDisplayName": 1}, {"optionName": "Atk", "optionDisplayName": 2}]})");
+        {"optionName": "Atk", "optionDisplayName": "ATK_SPD"}, {"optionName": "Atk", "optionDisplayName": 2}]})");
     ASSERT_NE(roulette->FindBattleOption("Atk"), nullptr);
-    EXPECT_EQ(roulette->FindBattleOption("Atk")->optionDisplayName, 1);
+    EXPECT_EQ(roulette->FindBattleOption("Atk")->optionDisplayName,
+              UIText::ATK_SPD);  // a text key, by name or number
     EXPECT_EQ(roulette->FindBattleOption("Def"), nullptr);
 }
 

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/fields.h"
 #include "engine/core/log.h"
@@ -23,6 +24,23 @@ std::unique_ptr<T> LoadTable(const std::string& json, const std::string& name = 
     return table;
 }
 
+// The tables a test hands the account singleton (in the game the bundle "local" owns them); they live
+// until the fixture's reset.
+inline std::vector<std::unique_ptr<engine::Object>>& TestTableOwners() {
+    static std::vector<std::unique_ptr<engine::Object>> owners;
+    return owners;
+}
+template <class T>
+engine::Ref<T> KeepTable(std::unique_ptr<T> table) {
+    engine::Ref<T> ref(table.get());
+    TestTableOwners().push_back(std::move(table));
+    return ref;
+}
+template <class T>
+void SetTable(engine::Ref<T>& field, const std::string& json, const std::string& name = "Fixture") {
+    field = KeepTable(LoadTable<T>(json, name));
+}
+
 class TableTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -34,6 +52,7 @@ protected:
     static void Reset() {
         Infos::PlayerInfo::Get() = Infos::PlayerInfo();
         Infos::DataTexts::Get() = Infos::DataTexts();
+        TestTableOwners().clear();
     }
 
     static Infos::PlayerInfo& Player() { return Infos::PlayerInfo::Get(); }
@@ -150,10 +169,10 @@ inline const char* kDropItemInfo = R"({
 
 // The tables the item model needs: parts, common options, usable items and the drop map.
 inline void LoadItemTables(Infos::PlayerInfo& player) {
-    player.RoboPartInfos = LoadTable<Infos::RoboPartInfos>(kRoboPartInfos, "RoboPartInfos");
-    player.OptionInfos = LoadTable<Infos::A_Parts_06_Option>(kOptionInfos, "A_Parts_06_Option");
-    player.UseitemInfos = LoadTable<Infos::UseItemInfos>(kUseItemInfos, "UseitemInfos");
-    player.DropItemInfo = LoadTable<Infos::D_DropItemInfo>(kDropItemInfo, "D_DropItemInfo");
+    SetTable(player.RoboPartInfos, kRoboPartInfos, "RoboPartInfos");
+    SetTable(player.OptionInfos, kOptionInfos, "A_Parts_06_Option");
+    SetTable(player.UseitemInfos, kUseItemInfos, "UseitemInfos");
+    SetTable(player.DropItemInfo, kDropItemInfo, "D_DropItemInfo");
 }
 
 }  // namespace korvane_test

@@ -1,9 +1,13 @@
 // Rows taken by position and the small computations that live on the tables.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
+#include "engine/core/engine.h"
+#include "game/battle/play_manager.h"
 #include "game/data/item_manager.h"
+#include "game/framework/utility_tool.h"
 #include "table_fixtures.h"
 
 namespace korvane_test {
@@ -79,6 +83,115 @@ TEST_F(TableRowsTest, CharacterEventsFollowTheirRows) {
     EXPECT_EQ(cost, 0);
 }
 
+TEST_F(TableRowsTest, WeightedPicksFollowTheirPercentWeights) {
+    const struct {
+        std::vector<float> weights;
+        std::set<int> picks;
+    } cases[] = {
+        {{30, 30, 40}, {0, 1, 2}},
+        {{0, 100, 0}, {1}},
+        {{100}, {0}},
+        {{10, 10}, {0, 1}},  // a draw above the total goes to the last index
+        {{0, 0}, {1}},
+    };
+    for (const auto& c : cases) {
+        std::map<int, int> counts;
+        for (int i = 0; i < 2000; ++i) counts[UtilityTool::Get().ExportRandomValue(c.weights)]++;
+        std::set<int> picks;
+        for (const auto& [index, n] : counts) picks.insert(index);
+        EXPECT_EQ(picks, c.picks) << ::testing::PrintToString(c.weights);
+        if (c.weights.size() == 2 && c.weights[0] == 10) {
+            EXPECT_NEAR(counts[0], 200, 60);  // 10 in 100; the other 90 go to the last index
+        }
+    }
+    EXPECT_EQ(UtilityTool::Get().ExportRandomValue({}), -1);
+    EXPECT_TRUE(Logged(engine::LogLevel::Error, "ExportRandomValue: no weights"));
+}
+
+class BrokerTest : public TableTest {
+protected:
+    void SetUp() override {
+        TableTest::SetUp();
+        engine::Engine::Get().Reset();
+        LoadItemTables(Player());
+    }
+    void TearDown() override {
+        engine::Engine::Get().Reset();
+        TableTest::TearDown();
+    }
+};
+
+TEST_F(BrokerTest, OffersDrawOneRarityThenItsGoodsPricedAndDiscounted) {
+    auto rewards = LoadTable<Total_Reward>(R"({
+      "broker_SaleRatios": [{"saleType": "Sale20", "ratio": 75}, {"saleType": "None", "ratio": 25}],
+      "broker_ProductPays": [{"rewardRarityType": "Rare", "core": 30, "gold": 900},
+                             {"rewardRarityType": "Normal", "core": 3, "gold": 90}],
+      "broker_ProductCounts": [{"rewardRarityType": "Normal", "count": 2}, {"rewardRarityType": "Rare", "count": 4}],
+      "broker_ProductRatios": [{"chapter": 1, "rare": 100}, {"chapter": 2, "normal": 50, "rare": 50},
+                               {"chapter": 3, "epic": 100}],
+      "broker_Reawrds_Normal": [{"itemID": "Itm_UP_N_Stamp", "percent": 100, "count": 3}],
+      "broker_Reawrds_High": [{"itemID": "Value_ACC_N_Gold", "percent": 60, "count": 500},
+                              {"itemID": "Itm_BD_R_Soul_MK2", "percent": 40, "count": 1}],
+      "broker_Reawrds_Rare": [{"itemID": "Itm_LEG_L_Soul", "percent": 100, "count": 1}]})");
+
+    // Rare draws the High goods (never the Rare list), four of them.
+    std::set<std::string> goods;
+    std::map<SaleType, int> sales;
+    for (int run = 0; run < 50; ++run) {
+        const std::vector<BrokerRewardInfo> offers = rewards->GetRandBrokerRewards(1);
+        ASSERT_EQ(offers.size(), 4u);
+        for (const BrokerRewardInfo& offer : offers) {
+            ASSERT_NE(offer.item, nullptr);
+            goods.insert(offer.item->itemName + " x" + std::to_string(offer.item->itemValue));
+            EXPECT_EQ(offer.costVale, offer.costKey == BrokerCost::Core ? 30 : 900);
+            sales[offer.saleType]++;
+        }
+    }
+    EXPECT_EQ(goods, (std::set<std::string>{"Gold x500", "Body_Soul_MK2 x1"}));
+    EXPECT_EQ(sales.size(), 2u);
+    EXPECT_GT(sales[SaleType::Sale20], sales[SaleType::None]);
+
+    // One rarity for the whole offer: two Normal goods or four High ones, never a mix.
+    std::set<size_t> sizes;
+    for (int run = 0; run < 50; ++run) {
+        const auto offers = rewards->GetRandBrokerRewards(2);
+        sizes.insert(offers.size());
+        for (const auto& offer : offers) {
+            EXPECT_EQ(offer.item->itemName == "Stamp", offers.size() == 2) << offer.item->itemName;
+        }
+    }
+    EXPECT_EQ(sizes, (std::set<size_t>{2, 4}));
+
+    // Rows the draw needs are missing: nothing offered, and the miss is said.
+    EXPECT_TRUE(rewards->GetRandBrokerRewards(9).empty());
+    EXPECT_TRUE(Logged(engine::LogLevel::Error, "no row for chapter 9"));
+    EXPECT_TRUE(rewards->GetRandBrokerRewards(3).empty());
+    EXPECT_TRUE(Logged(engine::LogLevel::Error, "no row for rarity Epic"));
+    EXPECT_EQ(LoadTable<Total_Reward>("{}")->GetSaleType(), SaleType::None);
+}
+
+TEST_F(BrokerTest, TheSupplyRewardByItsKindsWeights) {
+    SetTable(Player().PilotInfos, R"({"pilotLocalInfos": {"Entities_Skill_Cost": [
+        {"chapter": 0, "charge1": 1}, {"chapter": 1, "charge1": 10}, {"chapter": 2, "charge1": 20}]}})");
+    Managers::PlayManager::GetManager()->chapter = 2;
+    const auto rewards = LoadTable<Total_Reward>("{}");
+    std::map<JackieRewardType, std::set<int>> values;
+    std::map<JackieRewardType, int> counts;
+    for (int i = 0; i < 4000; ++i) {
+        const auto [kind, value] = rewards->GetJakieReward();
+        values[kind].insert(value);
+        counts[kind]++;
+    }
+    EXPECT_EQ(values[JackieRewardType::HealingHeart], (std::set<int>{1, 2}));
+    EXPECT_EQ(values[JackieRewardType::Gold_Exp], (std::set<int>{100}));
+    EXPECT_EQ(values[JackieRewardType::SkillGage], (std::set<int>{20}));  // the battle's chapter's row
+    EXPECT_EQ(values[JackieRewardType::Skill_ExtraLife], (std::set<int>{1}));
+    EXPECT_NEAR(counts[JackieRewardType::HealingHeart], 2800, 150);
+    EXPECT_NEAR(counts[JackieRewardType::Gold_Exp], 1000, 150);
+    EXPECT_NEAR(counts[JackieRewardType::SkillGage], 160, 60);
+    EXPECT_NEAR(counts[JackieRewardType::Skill_ExtraLife], 40, 30);
+}
+
 TEST_F(TableRowsTest, RouletteDrawsOnlyOptionsNotRemoved) {
     auto roulette = LoadTable<BattleRouletteInfos>(
         R"({"battleOptions": [{"optionName": "Atk"}, {"optionName": "Def"}, {"optionName": "Hp"}]})");
@@ -134,9 +247,9 @@ protected:
     void SetUp() override {
         TableTest::SetUp();
         LoadItemTables(Player());
-        Player().UpgradeCostInfos = LoadTable<C_User_01_UpgradeCost>(
-            R"({"Entities_PartUpgrade": [{"memory": 4, "coin": 100}, {"memory": 6, "coin": 50}]})");
-        Player().DecompositionInfos = LoadTable<C_Decomposition>(R"({"Entities_Decomposition_Reward": [
+        SetTable(Player().UpgradeCostInfos,
+                 R"({"Entities_PartUpgrade": [{"memory": 4, "coin": 100}, {"memory": 6, "coin": 50}]})");
+        SetTable(Player().DecompositionInfos, R"({"Entities_Decomposition_Reward": [
             {"part_weapon": "{\"Itm_UP_N_MemChip_WP\": 3, \"Itm_UP_N_Stamp\": 1}", "remuse": "{\"Value_ACC_N_Gold\": 10}"},
             {"part_body": "{\"Itm_UP_N_Stamp\": 2, \"Itm_SHOP_N_HeelingPack\": 5, \"Value_ACC_N_Gold\": 1}",
              "part_arm": "{oops", "idcard": "{\"Itm_ACC_N_Core\": 4}"}]})");
@@ -173,8 +286,7 @@ TEST_F(RewardItemsTest, DecompositionGivesHalfTheLevelCostsAndTheRankCell) {
     EXPECT_EQ(Show(table.GetDecompositionInfo(*MakePart("Body_Soul_MK2", 1, 2))),
               "Itm_UP_N_MemChip_BD x5, Value_ACC_N_Gold x81, Itm_UP_N_Stamp x2");
 
-    auto cheap = LoadTable<C_User_01_UpgradeCost>(R"({"Entities_PartUpgrade": [{"memory": 1, "coin": 1}]})");
-    Player().UpgradeCostInfos = std::move(cheap);
+    SetTable(Player().UpgradeCostInfos, R"({"Entities_PartUpgrade": [{"memory": 1, "coin": 1}]})");
     EXPECT_EQ(Show(table.GetDecompositionInfo(*MakePart("Cha_AL_LaserGun01", 0, 1))),
               "Itm_UP_N_MemChip_WP x3, Itm_UP_N_Stamp x1");
 
@@ -202,6 +314,12 @@ TEST_F(RewardItemsTest, AchievementAndMissionRewardsAsItems) {
     achievement.Gold = 500;
     achievement.Core = 0;
     achievement.Memory = 3;
+    // Asked before the use-item table is there: no items, and none remembered.
+    const engine::Ref<UseItemInfos> loaded = Player().UseitemInfos;
+    Player().UseitemInfos.Reset();
+    EXPECT_TRUE(achievement.GetRewardItems().empty());
+    EXPECT_TRUE(Logged(engine::LogLevel::Error, "UseitemInfos is not loaded"));
+    Player().UseitemInfos = loaded;
     const auto& items = achievement.GetRewardItems();
     EXPECT_EQ(Show(items), "Value_ACC_N_Gold x500, Itm_UP_N_MemChip_Pack x3");
     EXPECT_FALSE(items[0]->isMark);
