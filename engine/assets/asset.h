@@ -74,8 +74,8 @@ private:
     Vector2 pivot_;
 };
 
-// "*.wav" and "*.ogg": the file's bytes. WAV headers are read (format, channels, rate, samples); OGG is
-// kept as it is until the audio layer decodes it (its sample figures are 0).
+// "*.wav" and "*.ogg": the file's bytes, with the format, channels, rate and samples read from the WAV
+// header or the OGG Vorbis stream; the samples are decoded when they are played.
 class AudioClip : public Asset {
 public:
     enum class Format : uint8_t { Wav, Ogg };

@@ -1,5 +1,6 @@
 #include "engine/assets/asset_catalog.h"
 
+#include "engine/assets/ogg.h"
 #include "engine/assets/png.h"
 #include "engine/assets/wav.h"
 #include "engine/core/log.h"
@@ -26,6 +27,7 @@ bool AssetCatalog::AddFile(const std::string& path, int64_t file, const std::str
         case AssetKind::Template: entry.makes = Makes::Template; break;
         case AssetKind::Scene: entry.makes = Makes::Scene; break;
         case AssetKind::AnimatorController: entry.makes = Makes::Controller; break;
+        case AssetKind::AnimationClip: entry.makes = Makes::Clip; break;
         case AssetKind::Text: entry.makes = Makes::Text; break;
         case AssetKind::Audio: entry.makes = Makes::Audio; break;
         case AssetKind::Font: entry.makes = Makes::Font; break;
@@ -109,6 +111,7 @@ std::unique_ptr<Asset> AssetCatalog::Make(Entry& entry, std::string& error) {
         case Makes::Template:
         case Makes::Scene:
         case Makes::Controller:
+        case Makes::Clip:
             if (!ParseJsonText(bytes, json, error)) return nullptr;
             break;
         default:
@@ -135,6 +138,11 @@ std::unique_ptr<Asset> AssetCatalog::Make(Entry& entry, std::string& error) {
                 return nullptr;
             if (entry.makes == Makes::Scene) return std::make_unique<SceneAsset>(std::move(json));
             return std::make_unique<AnimatorControllerAsset>(std::move(json));
+        case Makes::Clip: {
+            auto clip = AnimationClip::FromJson(json, where);
+            if (!clip) error = "the clip is broken (see above)";
+            return clip;
+        }
         case Makes::Text:
             return std::make_unique<TextAsset>(std::move(bytes));
         case Makes::Texture: {
@@ -149,7 +157,7 @@ std::unique_ptr<Asset> AssetCatalog::Make(Entry& entry, std::string& error) {
                     error = "not an OGG file";
                     return nullptr;
                 }
-                info.format = AudioClip::Format::Ogg;
+                if (!ReadOggInfo(bytes, info, error)) return nullptr;
             } else if (!ReadWavHeader(bytes, info, error)) {
                 return nullptr;
             }

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/animation/animation_clip.h"
 #include "engine/assets/asset.h"
 #include "engine/assets/asset_files.h"
 
@@ -17,7 +18,7 @@ namespace engine {
 class AssetCatalog {
 public:
     // What one entry makes.
-    enum class Makes : uint8_t { Record, Template, Scene, Controller, Text, Texture, Sprite, Audio, Font };
+    enum class Makes : uint8_t { Record, Template, Scene, Controller, Clip, Text, Texture, Sprite, Audio, Font };
 
     struct Entry {
         std::string path;  // of its file inside the source
@@ -89,6 +90,7 @@ private:
             case Makes::Template: return Related<T, TemplateAsset>();
             case Makes::Scene: return Related<T, SceneAsset>();
             case Makes::Controller: return Related<T, AnimatorControllerAsset>();
+            case Makes::Clip: return Related<T, AnimationClip>();
             case Makes::Text: return Related<T, TextAsset>();
             case Makes::Texture: return Related<T, Texture2D>();
             case Makes::Sprite: return Related<T, Sprite>();

@@ -39,10 +39,11 @@ struct KindEnding {
 };
 
 // Longer endings first: "x.template.json" is a template, not a record.
-constexpr std::array<KindEnding, 11> kKindEndings = {{
+constexpr std::array<KindEnding, 12> kKindEndings = {{
     {".template.json", AssetKind::Template},
     {".scene.json", AssetKind::Scene},
     {".controller.json", AssetKind::AnimatorController},
+    {".clip.json", AssetKind::AnimationClip},
     {".sprites.json", AssetKind::SpriteSheet},
     {".json", AssetKind::Record},
     {".txt", AssetKind::Text},
@@ -148,6 +149,7 @@ bool CheckJsonAsset(AssetKind kind, const Json& json, std::string& error) {
             return true;
         case AssetKind::Template:
         case AssetKind::AnimatorController:
+        case AssetKind::AnimationClip:
             if (!json.is_object()) {
                 error = "expected a JSON object";
                 return false;

@@ -16,6 +16,7 @@ enum class AssetKind : uint8_t {
     Template,            // *.template.json
     Scene,               // *.scene.json
     AnimatorController,  // *.controller.json
+    AnimationClip,       // *.clip.json
     SpriteSheet,         // *.sprites.json: sprites cut from an image of the same folder
     Text,                // *.txt
     Image,               // *.png: a Texture2D and a Sprite of the whole image

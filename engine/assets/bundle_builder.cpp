@@ -90,6 +90,7 @@ bool CollectFiles(const fs::path& folder, bool keyWithFolder, std::vector<Source
             case AssetKind::Template:
             case AssetKind::Scene:
             case AssetKind::AnimatorController:
+            case AssetKind::AnimationClip:
             case AssetKind::SpriteSheet: {
                 Json json;
                 std::string error;

@@ -24,6 +24,11 @@ public:
     static T* Load(std::string_view path) {
         return Catalog().Find<T>(Key(path));
     }
+    // The asset a field names, when it is a built-in one (a reference without a bundle).
+    template <class T>
+    static T* Load(const AssetRef<T>& ref) {
+        return ref.empty() || !ref.bundle.empty() ? nullptr : Load<T>(ref.path);
+    }
     template <class T>
     static std::vector<T*> LoadAll(std::string_view folder) {
         std::string prefix = Key(folder);

@@ -165,9 +165,10 @@ TEST_F(AssetBundleTest, EachFileKindMakesItsAsset) {
         {"Texts/Hello.txt", "hello"},
         {"Icons/Coin.png", png},
         {"Sound/SFX/Hit.wav", korvane_test::MakeWav(2, 22050, 16, 2205)},
-        {"Sound/BGM/Theme.ogg", std::string("OggS\0\2", 6) + "vorbis data"},
+        {"Sound/BGM/Theme.ogg", korvane_test::MakeOgg(2, 22050, 11025)},
         {"Fonts/Main.ttf", std::string("\0\1\0\0", 4) + "glyphs"},
         {"Anim/Robot.controller.json", R"({"states": ["Idle", "Run"]})"},
+        {"Anim/Attack.clip.json", R"({"length": 0.5, "events": [{"time": 0.2, "function": "Fire"}]})"},
         {"Scenes/Lobby.scene.json", R"({"objects": [{"name": "Camera"}]})"},
         {"Prefabs/Crate.template.json", R"({"name": "Crate", "children": [{"name": "Lid"}]})"},
     });
@@ -195,10 +196,18 @@ TEST_F(AssetBundleTest, EachFileKindMakesItsAsset) {
     auto* theme = bundle->LoadAsset<AudioClip>("Theme");
     ASSERT_NE(theme, nullptr);
     EXPECT_EQ(theme->format(), AudioClip::Format::Ogg);
-    EXPECT_EQ(theme->bytes().size(), 17u);
+    EXPECT_EQ(theme->channels(), 2);
+    EXPECT_EQ(theme->frequency(), 22050);
+    EXPECT_EQ(theme->samples(), 11025u);
+    EXPECT_FLOAT_EQ(theme->length(), 0.5f);
 
     EXPECT_EQ(bundle->LoadAsset<FontAsset>("Main")->bytes().size(), 10u);
     EXPECT_EQ(bundle->LoadAsset<AnimatorControllerAsset>("Robot")->json()["states"][1], "Run");
+    auto* attack = bundle->LoadAsset<AnimationClip>("Attack");
+    ASSERT_NE(attack, nullptr);
+    EXPECT_EQ(attack->name(), "Attack");
+    EXPECT_FLOAT_EQ(attack->length(), 0.5f);
+    EXPECT_FLOAT_EQ(attack->firstEventTime(), 0.2f);
     EXPECT_EQ(bundle->LoadAsset<SceneAsset>("Lobby")->json()["objects"].size(), 1u);
 
     auto* crate = bundle->LoadAsset<TemplateAsset>("Crate");
@@ -256,9 +265,11 @@ TEST_F(AssetBundleTest, BrokenAssetsAreLoggedOnceAndGiveNone) {
         {"Bad.json", "{\"record\":\n  \"WaveLayout\",\n  }", "line 3"},
         {"Bad.template.json", "[1, 2]", "must be a JSON object"},
         {"Bad.scene.json", "{}", "\"objects\""},
+        {"Bad.clip.json", R"({"events": [{"time": "soon", "function": "Fire"}]})", "an event needs a \"time\""},
         {"Bad.png", "not an image", "not a PNG file"},
         {"Bad.wav", std::string("RIFF\4\0\0\0WAVE", 12), "without a format chunk"},
         {"Bad.ogg", "ID3 tags", "not an OGG file"},
+        {"Bad.ogg", std::string("OggS\0\2", 6) + "vorbis data", "not an OGG Vorbis file"},
     };
     for (const Case& c : cases) {
         auto bundle = Bundle({{c.file, c.bytes}});

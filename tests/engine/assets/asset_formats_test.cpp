@@ -24,6 +24,7 @@ TEST(AssetFilesTest, KindAndNameComeFromTheFileName) {
         {"UI/UIBattery.template.json", AssetKind::Template, "UIBattery"},
         {"Scenes/Lobby.SCENE.JSON", AssetKind::Scene, "Lobby"},
         {"Anim/Robot.controller.json", AssetKind::AnimatorController, "Robot"},
+        {"Anim/Attack.clip.json", AssetKind::AnimationClip, "Attack"},
         {"Icons/Items.sprites.json", AssetKind::SpriteSheet, "Items"},
         {"Datas/Local/RoboPartInfos.json", AssetKind::Record, "RoboPartInfos"},
         {"Datas/UI_Text.txt", AssetKind::Text, "UI_Text"},

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <vorbis/vorbisenc.h>
 #include <zip.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -165,6 +168,61 @@ std::string MakeWav(int channels, int frequency, int bitsPerSample, int samples)
     PutLe(wav, dataSize, 4);
     wav += std::string(dataSize, '\0');
     return wav;
+}
+
+std::string MakeOgg(int channels, int frequency, int samples) {
+    vorbis_info info;
+    vorbis_info_init(&info);
+    vorbis_encode_init_vbr(&info, channels, frequency, 0.1f);
+    vorbis_comment comment;
+    vorbis_comment_init(&comment);
+    vorbis_dsp_state dsp;
+    vorbis_analysis_init(&dsp, &info);
+    vorbis_block block;
+    vorbis_block_init(&dsp, &block);
+    ogg_stream_state stream;
+    ogg_stream_init(&stream, 1);
+    std::string file;
+    ogg_page page;
+    auto flush = [&](bool all) {
+        while (all ? ogg_stream_flush(&stream, &page) : ogg_stream_pageout(&stream, &page)) {
+            file.append(reinterpret_cast<const char*>(page.header), page.header_len);
+            file.append(reinterpret_cast<const char*>(page.body), page.body_len);
+        }
+    };
+    ogg_packet header, commentPacket, codebook;
+    vorbis_analysis_headerout(&dsp, &comment, &header, &commentPacket, &codebook);
+    ogg_stream_packetin(&stream, &header);
+    ogg_stream_packetin(&stream, &commentPacket);
+    ogg_stream_packetin(&stream, &codebook);
+    flush(true);
+    for (int at = 0;; at += 1024) {
+        const int count = std::max(0, std::min(1024, samples - at));
+        if (count > 0) {
+            float** buffer = vorbis_analysis_buffer(&dsp, count);
+            for (int i = 0; i < count; ++i)
+                for (int c = 0; c < channels; ++c)
+                    buffer[c][i] = 0.25f * std::sin(2 * 3.14159265f * 440 * float(at + i) / frequency);
+        }
+        vorbis_analysis_wrote(&dsp, count);  // 0 marks the end
+        while (vorbis_analysis_blockout(&dsp, &block) == 1) {
+            vorbis_analysis(&block, nullptr);
+            vorbis_bitrate_addblock(&block);
+            ogg_packet packet;
+            while (vorbis_bitrate_flushpacket(&dsp, &packet)) {
+                ogg_stream_packetin(&stream, &packet);
+                flush(false);
+            }
+        }
+        if (count <= 0) break;
+    }
+    flush(true);
+    ogg_stream_clear(&stream);
+    vorbis_block_clear(&block);
+    vorbis_dsp_clear(&dsp);
+    vorbis_comment_clear(&comment);
+    vorbis_info_clear(&info);
+    return file;
 }
 
 std::string ZipFiles(const FileMap& files) {

@@ -27,6 +27,8 @@ struct PngPicture {
 std::string WritePng(const PngPicture& picture);
 // A PCM WAV of silence.
 std::string MakeWav(int channels, int frequency, int bitsPerSample, int samples);
+// An OGG Vorbis file of a quiet 440 Hz tone with that many samples per channel.
+std::string MakeOgg(int channels, int frequency, int samples);
 
 using FileMap = std::map<std::string, std::string>;
 // A zip archive of the files (path -> bytes), as they are: no checks, so broken assets can be shipped too.

@@ -29,7 +29,7 @@ TEST_F(ResourcesTest, LoadByFolderAndNameWithoutRegardToCase) {
     WriteFile(folder / "resources/MaskStage/Big/Tree.template.json", R"({"name": "Tree"})");
     WriteFile(folder / "resources/Sound/SFX/Hit.wav", korvane_test::MakeWav(1, 8000, 16, 80));
     WriteFile(folder / "resources/Sound/SFX/Voice/Juin_Pick_01.wav", korvane_test::MakeWav(1, 8000, 16, 8));
-    WriteFile(folder / "resources/Sound/BGM/Lobby.ogg", "OggS....");
+    WriteFile(folder / "resources/Sound/BGM/Lobby.ogg", korvane_test::MakeOgg(1, 8000, 800));
     WriteFile(folder / "resources/FX/Effect_v1.2.txt", "older");
     WriteFile(folder / "resources/FX/Effect_v1.3.txt", "newer");
     LogCapture capture;

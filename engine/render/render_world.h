@@ -1,0 +1,37 @@
+#pragma once
+// The drawing system: at the frame's drawing stage the particle systems advance, then every camera
+// renders in depth order. Components join when they are made and leave when they go; only those that are
+// live (active in a scene) take part.
+#include <vector>
+
+#include "engine/core/engine.h"
+
+namespace engine {
+
+class Camera;
+class ParticleSystem;
+
+class RenderWorld : public System {
+public:
+    // Added to the engine's systems when first used.
+    static RenderWorld& Get();
+    std::string_view name() const override { return "Draw"; }
+    void RunStage(FrameStage) override { UpdateFrame(); }
+
+    void Update(float gameSeconds, float realSeconds);
+    void Render();
+    // Update and Render on the engine's clock.
+    void UpdateFrame();
+
+    void Add(Camera* camera);
+    void Remove(Camera* camera);
+    void Add(ParticleSystem* system);
+    void Remove(ParticleSystem* system);
+    const std::vector<Camera*>& cameras() const { return cameras_; }
+
+private:
+    std::vector<Camera*> cameras_;
+    std::vector<ParticleSystem*> particles_;
+};
+
+}  // namespace engine
