@@ -1,4 +1,5 @@
-// Engine core costs: copying a template, one frame's hook dispatch, resuming many routines.
+// Engine core costs: copying a template, one frame's hook dispatch, resuming many routines, reading world
+// positions in deep trees.
 #include <benchmark/benchmark.h>
 
 #include "engine/core/engine.h"
@@ -82,6 +83,38 @@ void BM_FrameOf2000ObjectsWithTwoBehaviours(benchmark::State& state) {
     Engine::Get().Reset();
 }
 BENCHMARK(BM_FrameOf2000ObjectsWithTwoBehaviours)->Unit(benchmark::kMillisecond);
+
+// 2,000 objects five levels deep (400 roots, each with a chain of four descendants); every iteration moves
+// the roots, then reads the world position of all 2,000.
+void BM_WorldPositionOf2000ObjectsFiveDeepAfterMovingRoots(benchmark::State& state) {
+    Engine::Get().Reset();
+    std::vector<Transform*> roots;
+    std::vector<Transform*> all;
+    for (int i = 0; i < 400; ++i) {
+        Transform* parent = SceneObject::Create("Root")->transform();
+        parent->SetLocalRotation(Quaternion::Euler(0, 10.0f * static_cast<float>(i % 36), 0));
+        roots.push_back(parent);
+        all.push_back(parent);
+        for (int depth = 1; depth < 5; ++depth) {
+            Transform* child = SceneObject::Create("Part")->transform();
+            child->SetParent(parent, false);
+            child->SetLocalPosition(Vector3(1, 0.5f, 0));
+            child->SetLocalRotation(Quaternion::Euler(0, 0, 15));
+            all.push_back(child);
+            parent = child;
+        }
+    }
+    float step = 0;
+    for (auto _ : state) {
+        step += 0.01f;
+        for (Transform* root : roots) root->SetPosition(Vector3(step, 0, 0));
+        float sum = 0;
+        for (Transform* t : all) sum += t->position().x;
+        benchmark::DoNotOptimize(sum);
+    }
+    Engine::Get().Reset();
+}
+BENCHMARK(BM_WorldPositionOf2000ObjectsFiveDeepAfterMovingRoots)->Unit(benchmark::kMicrosecond);
 
 Routine WaitFrames(int* resumes) {
     while (true) {
