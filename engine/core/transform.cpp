@@ -21,30 +21,43 @@ std::vector<std::unique_ptr<SceneObject>>* SiblingList(SceneObject* object) {
 }  // namespace
 
 Vector3 Transform::localEulerAngles() const { return localRotation_.eulerAngles(); }
-void Transform::SetLocalEulerAngles(const Vector3& degrees) { localRotation_ = Quaternion::Euler(degrees); }
+void Transform::SetLocalEulerAngles(const Vector3& degrees) { SetLocalRotation(Quaternion::Euler(degrees)); }
+
+const Transform::WorldValues& Transform::World() const {
+    if (!worldStale_) return world_;
+    Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
+    if (const Transform* p = parent()) {
+        const WorldValues& above = p->World();
+        world_.localToWorld = above.localToWorld * local;
+        world_.rotation = above.rotation * localRotation_;
+        world_.lossyScale = Vector3::Scale(localScale_, above.lossyScale);
+    } else {
+        world_.localToWorld = local;
+        world_.rotation = localRotation_;
+        world_.lossyScale = localScale_;
+    }
+    worldStale_ = false;
+    return world_;
+}
+
+void Transform::MarkTreeChanged() {
+    worldStale_ = true;
+    for (const auto& child : sceneObject()->children()) child->transform()->MarkWorldChanged();
+}
 
 Transform* Transform::parent() const {
     SceneObject* p = sceneObject()->parent();
     return p ? p->transform() : nullptr;
 }
 
-Vector3 Transform::TransformPoint(const Vector3& p) const {
-    Vector3 q = p;
-    for (const Transform* t = this; t; t = t->parent())
-        q = t->localRotation_ * Vector3::Scale(t->localScale_, q) + t->localPosition_;
-    return q;
-}
+Vector3 Transform::TransformPoint(const Vector3& p) const { return World().localToWorld.MultiplyPoint3x4(p); }
 
 Vector3 Transform::InverseTransformPoint(const Vector3& p) const {
     Vector3 q = parent() ? parent()->InverseTransformPoint(p) : p;
     return DivideScale(Quaternion::Inverse(localRotation_) * (q - localPosition_), localScale_);
 }
 
-Vector3 Transform::TransformVector(const Vector3& v) const {
-    Vector3 q = v;
-    for (const Transform* t = this; t; t = t->parent()) q = t->localRotation_ * Vector3::Scale(t->localScale_, q);
-    return q;
-}
+Vector3 Transform::TransformVector(const Vector3& v) const { return World().localToWorld.MultiplyVector(v); }
 
 Vector3 Transform::InverseTransformVector(const Vector3& v) const {
     Vector3 q = parent() ? parent()->InverseTransformVector(v) : v;
@@ -54,35 +67,24 @@ Vector3 Transform::InverseTransformVector(const Vector3& v) const {
 Vector3 Transform::TransformDirection(const Vector3& d) const { return rotation() * d; }
 Vector3 Transform::InverseTransformDirection(const Vector3& d) const { return Quaternion::Inverse(rotation()) * d; }
 
-Vector3 Transform::position() const {
-    const Transform* p = parent();
-    return p ? p->TransformPoint(localPosition_) : localPosition_;
-}
+Vector3 Transform::position() const { return World().localToWorld.GetPosition(); }
 
 void Transform::SetPosition(const Vector3& p) {
     const Transform* parentTransform = parent();
-    localPosition_ = parentTransform ? parentTransform->InverseTransformPoint(p) : p;
+    SetLocalPosition(parentTransform ? parentTransform->InverseTransformPoint(p) : p);
 }
 
-Quaternion Transform::rotation() const {
-    Quaternion q = localRotation_;
-    for (const Transform* t = parent(); t; t = t->parent()) q = t->localRotation_ * q;
-    return q;
-}
+Quaternion Transform::rotation() const { return World().rotation; }
 
 void Transform::SetRotation(const Quaternion& q) {
     const Transform* p = parent();
-    localRotation_ = p ? Quaternion::Inverse(p->rotation()) * q : q;
+    SetLocalRotation(p ? Quaternion::Inverse(p->rotation()) * q : q);
 }
 
 Vector3 Transform::eulerAngles() const { return rotation().eulerAngles(); }
 void Transform::SetEulerAngles(const Vector3& degrees) { SetRotation(Quaternion::Euler(degrees)); }
 
-Vector3 Transform::lossyScale() const {
-    Vector3 s = localScale_;
-    for (const Transform* t = parent(); t; t = t->parent()) s = Vector3::Scale(s, t->localScale_);
-    return s;
-}
+Vector3 Transform::lossyScale() const { return World().lossyScale; }
 
 void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
     SetPosition(p);
@@ -94,11 +96,7 @@ Vector3 Transform::right() const { return rotation() * Vector3::right(); }
 Vector3 Transform::up() const { return rotation() * Vector3::up(); }
 void Transform::SetForward(const Vector3& direction) { SetRotation(Quaternion::LookRotation(direction, Vector3::up())); }
 
-Matrix4x4 Transform::localToWorldMatrix() const {
-    Matrix4x4 m = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
-    const Transform* p = parent();
-    return p ? p->localToWorldMatrix() * m : m;
-}
+Matrix4x4 Transform::localToWorldMatrix() const { return World().localToWorld; }
 
 Matrix4x4 Transform::worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }
 
@@ -114,7 +112,7 @@ void Transform::Rotate(const Vector3& eulerDegrees, bool worldSpace) {
     if (worldSpace)
         SetRotation(r * rotation());
     else
-        localRotation_ = localRotation_ * r;
+        SetLocalRotation(localRotation_ * r);
 }
 
 void Transform::RotateAround(const Vector3& point, const Vector3& axis, float degrees) {
@@ -250,6 +248,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         self->parent_ = nullptr;
         scene->roots_.push_back(std::move(moving));
     }
+    MarkWorldChanged();
     std::vector<SceneObject*> stack{self};
     while (!stack.empty()) {
         SceneObject* o = stack.back();
@@ -261,7 +260,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         SetPosition(worldPosition);
         SetRotation(worldRotation);
         Vector3 parentScale = newParent ? newParent->lossyScale() : Vector3::one();
-        localScale_ = DivideScale(worldScale, parentScale);
+        SetLocalScale(DivideScale(worldScale, parentScale));
     }
     if (!self->isDormant()) Engine::Get().RefreshActive(self);
 }
