@@ -116,6 +116,31 @@ void BM_WorldPositionOf2000ObjectsFiveDeepAfterMovingRoots(benchmark::State& sta
 }
 BENCHMARK(BM_WorldPositionOf2000ObjectsFiveDeepAfterMovingRoots)->Unit(benchmark::kMicrosecond);
 
+// The same trees read again with nothing moved (a second reader in the same frame: physics, drawing).
+void BM_WorldPositionOf2000ObjectsFiveDeepUnmoved(benchmark::State& state) {
+    Engine::Get().Reset();
+    std::vector<Transform*> all;
+    for (int i = 0; i < 400; ++i) {
+        Transform* parent = SceneObject::Create("Root")->transform();
+        all.push_back(parent);
+        for (int depth = 1; depth < 5; ++depth) {
+            Transform* child = SceneObject::Create("Part")->transform();
+            child->SetParent(parent, false);
+            child->SetLocalPosition(Vector3(1, 0.5f, 0));
+            child->SetLocalRotation(Quaternion::Euler(0, 0, 15));
+            all.push_back(child);
+            parent = child;
+        }
+    }
+    for (auto _ : state) {
+        float sum = 0;
+        for (Transform* t : all) sum += t->position().x;
+        benchmark::DoNotOptimize(sum);
+    }
+    Engine::Get().Reset();
+}
+BENCHMARK(BM_WorldPositionOf2000ObjectsFiveDeepUnmoved)->Unit(benchmark::kMicrosecond);
+
 Routine WaitFrames(int* resumes) {
     while (true) {
         co_await WaitForFrame();

@@ -18,46 +18,65 @@ std::vector<std::unique_ptr<SceneObject>>* SiblingList(SceneObject* object) {
     return nullptr;
 }
 
+// parent * local for transform matrices (bottom row 0, 0, 0, 1), at a fraction of a full product.
+Matrix4x4 ComposeAffine(const Matrix4x4& parent, Matrix4x4 local) {
+    for (int column = 0; column < 3; ++column) {
+        float* c = &local.m[column * 4];
+        const Vector3 v = parent.MultiplyVector({c[0], c[1], c[2]});
+        c[0] = v.x, c[1] = v.y, c[2] = v.z;
+    }
+    float* t = &local.m[12];
+    const Vector3 p = parent.MultiplyPoint3x4({t[0], t[1], t[2]});
+    t[0] = p.x, t[1] = p.y, t[2] = p.z;
+    return local;
+}
+
 }  // namespace
 
-Vector3 Transform::localEulerAngles() const { return localRotation_.eulerAngles(); }
-void Transform::SetLocalEulerAngles(const Vector3& degrees) { SetLocalRotation(Quaternion::Euler(degrees)); }
+const Matrix4x4& Transform::WorldMatrix() const {
+    if (!matrixStale_) return worldMatrix_;
+    const Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
+    const Transform* p = parent();
+    worldMatrix_ = p ? ComposeAffine(p->WorldMatrix(), local) : local;
+    matrixStale_ = false;
+    return worldMatrix_;
+}
 
-const Transform::WorldValues& Transform::World() const {
-    if (!worldStale_) return world_;
-    Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
+void Transform::UpdateWorldRotationAndScale() const {
+    if (!rotationStale_) return;
     if (const Transform* p = parent()) {
-        const WorldValues& above = p->World();
-        world_.localToWorld = above.localToWorld * local;
-        world_.rotation = above.rotation * localRotation_;
-        world_.lossyScale = Vector3::Scale(localScale_, above.lossyScale);
+        p->UpdateWorldRotationAndScale();
+        worldRotation_ = p->worldRotation_ * localRotation_;
+        lossyScale_ = Vector3::Scale(localScale_, p->lossyScale_);
     } else {
-        world_.localToWorld = local;
-        world_.rotation = localRotation_;
-        world_.lossyScale = localScale_;
+        worldRotation_ = localRotation_;
+        lossyScale_ = localScale_;
     }
-    worldStale_ = false;
-    return world_;
+    rotationStale_ = false;
 }
 
 void Transform::MarkTreeChanged() {
-    worldStale_ = true;
+    matrixStale_ = true;
+    rotationStale_ = true;
     for (const auto& child : sceneObject()->children()) child->transform()->MarkWorldChanged();
 }
+
+Vector3 Transform::localEulerAngles() const { return localRotation_.eulerAngles(); }
+void Transform::SetLocalEulerAngles(const Vector3& degrees) { SetLocalRotation(Quaternion::Euler(degrees)); }
 
 Transform* Transform::parent() const {
     SceneObject* p = sceneObject()->parent();
     return p ? p->transform() : nullptr;
 }
 
-Vector3 Transform::TransformPoint(const Vector3& p) const { return World().localToWorld.MultiplyPoint3x4(p); }
+Vector3 Transform::TransformPoint(const Vector3& p) const { return WorldMatrix().MultiplyPoint3x4(p); }
 
 Vector3 Transform::InverseTransformPoint(const Vector3& p) const {
     Vector3 q = parent() ? parent()->InverseTransformPoint(p) : p;
     return DivideScale(Quaternion::Inverse(localRotation_) * (q - localPosition_), localScale_);
 }
 
-Vector3 Transform::TransformVector(const Vector3& v) const { return World().localToWorld.MultiplyVector(v); }
+Vector3 Transform::TransformVector(const Vector3& v) const { return WorldMatrix().MultiplyVector(v); }
 
 Vector3 Transform::InverseTransformVector(const Vector3& v) const {
     Vector3 q = parent() ? parent()->InverseTransformVector(v) : v;
@@ -67,14 +86,20 @@ Vector3 Transform::InverseTransformVector(const Vector3& v) const {
 Vector3 Transform::TransformDirection(const Vector3& d) const { return rotation() * d; }
 Vector3 Transform::InverseTransformDirection(const Vector3& d) const { return Quaternion::Inverse(rotation()) * d; }
 
-Vector3 Transform::position() const { return World().localToWorld.GetPosition(); }
+Vector3 Transform::position() const {
+    const Transform* p = parent();
+    return p ? p->WorldMatrix().MultiplyPoint3x4(localPosition_) : localPosition_;
+}
 
 void Transform::SetPosition(const Vector3& p) {
     const Transform* parentTransform = parent();
     SetLocalPosition(parentTransform ? parentTransform->InverseTransformPoint(p) : p);
 }
 
-Quaternion Transform::rotation() const { return World().rotation; }
+Quaternion Transform::rotation() const {
+    UpdateWorldRotationAndScale();
+    return worldRotation_;
+}
 
 void Transform::SetRotation(const Quaternion& q) {
     const Transform* p = parent();
@@ -84,7 +109,10 @@ void Transform::SetRotation(const Quaternion& q) {
 Vector3 Transform::eulerAngles() const { return rotation().eulerAngles(); }
 void Transform::SetEulerAngles(const Vector3& degrees) { SetRotation(Quaternion::Euler(degrees)); }
 
-Vector3 Transform::lossyScale() const { return World().lossyScale; }
+Vector3 Transform::lossyScale() const {
+    UpdateWorldRotationAndScale();
+    return lossyScale_;
+}
 
 void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
     SetPosition(p);
@@ -96,7 +124,7 @@ Vector3 Transform::right() const { return rotation() * Vector3::right(); }
 Vector3 Transform::up() const { return rotation() * Vector3::up(); }
 void Transform::SetForward(const Vector3& direction) { SetRotation(Quaternion::LookRotation(direction, Vector3::up())); }
 
-Matrix4x4 Transform::localToWorldMatrix() const { return World().localToWorld; }
+Matrix4x4 Transform::localToWorldMatrix() const { return WorldMatrix(); }
 
 Matrix4x4 Transform::worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }
 

@@ -88,25 +88,25 @@ public:
 private:
     friend class SceneObject;
 
-    struct WorldValues {
-        Matrix4x4 localToWorld;
-        Quaternion rotation;
-        Vector3 lossyScale;
-    };
-    // Up to date after the call.
-    const WorldValues& World() const;
-    // Its world values, and those of everything below it, are to be recomputed. A transform whose values
-    // are stale has only stale ones below it, so marking stops where it finds one.
+    // Up to date after the call. The matrix and the rotation (with the scale) are kept apart: reading a
+    // position needs only the parent's matrix, reading a rotation no matrix at all.
+    const Matrix4x4& WorldMatrix() const;
+    void UpdateWorldRotationAndScale() const;
+    // Its world values, and those of everything below it, are to be recomputed. A stale value has only
+    // stale ones below it, so marking stops where both already are.
     void MarkWorldChanged() {
-        if (!worldStale_) MarkTreeChanged();
+        if (!matrixStale_ || !rotationStale_) MarkTreeChanged();
     }
     void MarkTreeChanged();
 
     Vector3 localPosition_{0, 0, 0};
     Quaternion localRotation_{0, 0, 0, 1};
     Vector3 localScale_{1, 1, 1};
-    mutable WorldValues world_;
-    mutable bool worldStale_ = true;
+    mutable Matrix4x4 worldMatrix_;
+    mutable Quaternion worldRotation_;
+    mutable Vector3 lossyScale_;
+    mutable bool matrixStale_ = true;
+    mutable bool rotationStale_ = true;
 };
 
 }  // namespace engine
