@@ -84,16 +84,13 @@ void BM_FrameOf2000ObjectsWithTwoBehaviours(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameOf2000ObjectsWithTwoBehaviours)->Unit(benchmark::kMillisecond);
 
-// 2,000 objects five levels deep (400 roots, each with a chain of four descendants); every iteration moves
-// the roots, then reads the world position of all 2,000.
-void BM_WorldPositionOf2000ObjectsFiveDeepAfterMovingRoots(benchmark::State& state) {
-    Engine::Get().Reset();
-    std::vector<Transform*> roots;
+// 2,000 objects five levels deep: 400 roots, each with a chain of four descendants, all offset and
+// turned. Every object, roots first in each chain.
+std::vector<Transform*> FiveDeepTrees() {
     std::vector<Transform*> all;
     for (int i = 0; i < 400; ++i) {
         Transform* parent = SceneObject::Create("Root")->transform();
         parent->SetLocalRotation(Quaternion::Euler(0, 10.0f * static_cast<float>(i % 36), 0));
-        roots.push_back(parent);
         all.push_back(parent);
         for (int depth = 1; depth < 5; ++depth) {
             Transform* child = SceneObject::Create("Part")->transform();
@@ -104,13 +101,25 @@ void BM_WorldPositionOf2000ObjectsFiveDeepAfterMovingRoots(benchmark::State& sta
             parent = child;
         }
     }
+    return all;
+}
+
+float SumOfWorldX(const std::vector<Transform*>& all) {
+    float sum = 0;
+    for (Transform* t : all) sum += t->position().x;
+    return sum;
+}
+
+// Every iteration moves the roots, then reads the world position of all 2,000.
+void BM_WorldPositionOf2000ObjectsFiveDeepAfterMovingRoots(benchmark::State& state) {
+    Engine::Get().Reset();
+    const std::vector<Transform*> all = FiveDeepTrees();
     float step = 0;
     for (auto _ : state) {
         step += 0.01f;
-        for (Transform* root : roots) root->SetPosition(Vector3(step, 0, 0));
-        float sum = 0;
-        for (Transform* t : all) sum += t->position().x;
-        benchmark::DoNotOptimize(sum);
+        for (Transform* t : all)
+            if (!t->parent()) t->SetPosition(Vector3(step, 0, 0));
+        benchmark::DoNotOptimize(SumOfWorldX(all));
     }
     Engine::Get().Reset();
 }
@@ -119,24 +128,8 @@ BENCHMARK(BM_WorldPositionOf2000ObjectsFiveDeepAfterMovingRoots)->Unit(benchmark
 // The same trees read again with nothing moved (a second reader in the same frame: physics, drawing).
 void BM_WorldPositionOf2000ObjectsFiveDeepUnmoved(benchmark::State& state) {
     Engine::Get().Reset();
-    std::vector<Transform*> all;
-    for (int i = 0; i < 400; ++i) {
-        Transform* parent = SceneObject::Create("Root")->transform();
-        all.push_back(parent);
-        for (int depth = 1; depth < 5; ++depth) {
-            Transform* child = SceneObject::Create("Part")->transform();
-            child->SetParent(parent, false);
-            child->SetLocalPosition(Vector3(1, 0.5f, 0));
-            child->SetLocalRotation(Quaternion::Euler(0, 0, 15));
-            all.push_back(child);
-            parent = child;
-        }
-    }
-    for (auto _ : state) {
-        float sum = 0;
-        for (Transform* t : all) sum += t->position().x;
-        benchmark::DoNotOptimize(sum);
-    }
+    const std::vector<Transform*> all = FiveDeepTrees();
+    for (auto _ : state) benchmark::DoNotOptimize(SumOfWorldX(all));
     Engine::Get().Reset();
 }
 BENCHMARK(BM_WorldPositionOf2000ObjectsFiveDeepUnmoved)->Unit(benchmark::kMicrosecond);
