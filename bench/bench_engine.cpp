@@ -1,4 +1,5 @@
-// Engine core costs: copying a template, one frame's hook dispatch, resuming many routines.
+// Engine core costs: copying a template, one frame's hook dispatch, resuming many routines, reading world
+// positions in deep trees.
 #include <benchmark/benchmark.h>
 
 #include "engine/core/engine.h"
@@ -82,6 +83,56 @@ void BM_FrameOf2000ObjectsWithTwoBehaviours(benchmark::State& state) {
     Engine::Get().Reset();
 }
 BENCHMARK(BM_FrameOf2000ObjectsWithTwoBehaviours)->Unit(benchmark::kMillisecond);
+
+// 2,000 objects five levels deep: 400 roots, each with a chain of four descendants, all offset and
+// turned. Every object, roots first in each chain.
+std::vector<Transform*> FiveDeepTrees() {
+    std::vector<Transform*> all;
+    for (int i = 0; i < 400; ++i) {
+        Transform* parent = SceneObject::Create("Root")->transform();
+        parent->SetLocalRotation(Quaternion::Euler(0, 10.0f * static_cast<float>(i % 36), 0));
+        all.push_back(parent);
+        for (int depth = 1; depth < 5; ++depth) {
+            Transform* child = SceneObject::Create("Part")->transform();
+            child->SetParent(parent, false);
+            child->SetLocalPosition(Vector3(1, 0.5f, 0));
+            child->SetLocalRotation(Quaternion::Euler(0, 0, 15));
+            all.push_back(child);
+            parent = child;
+        }
+    }
+    return all;
+}
+
+float SumOfWorldX(const std::vector<Transform*>& all) {
+    float sum = 0;
+    for (Transform* t : all) sum += t->position().x;
+    return sum;
+}
+
+// Every iteration moves the roots, then reads the world position of all 2,000.
+void BM_WorldPositionOf2000ObjectsFiveDeepAfterMovingRoots(benchmark::State& state) {
+    Engine::Get().Reset();
+    const std::vector<Transform*> all = FiveDeepTrees();
+    float step = 0;
+    for (auto _ : state) {
+        step += 0.01f;
+        for (Transform* t : all)
+            if (!t->parent()) t->SetPosition(Vector3(step, 0, 0));
+        benchmark::DoNotOptimize(SumOfWorldX(all));
+    }
+    Engine::Get().Reset();
+}
+BENCHMARK(BM_WorldPositionOf2000ObjectsFiveDeepAfterMovingRoots)->Unit(benchmark::kMicrosecond);
+
+// The same trees read again with nothing moved (a second reader in the same frame: physics, drawing).
+void BM_WorldPositionOf2000ObjectsFiveDeepUnmoved(benchmark::State& state) {
+    Engine::Get().Reset();
+    const std::vector<Transform*> all = FiveDeepTrees();
+    for (auto _ : state) benchmark::DoNotOptimize(SumOfWorldX(all));
+    Engine::Get().Reset();
+}
+BENCHMARK(BM_WorldPositionOf2000ObjectsFiveDeepUnmoved)->Unit(benchmark::kMicrosecond);
 
 Routine WaitFrames(int* resumes) {
     while (true) {

@@ -54,6 +54,24 @@ bool FieldCodec<bool>::Load(const Json& j, bool& out, LoadContext& ctx) {
     return true;
 }
 
+bool FieldCodec<LayerMask>::Load(const Json& j, LayerMask& out, LoadContext& ctx) {
+    if (!j.is_array()) {
+        ctx.Error("expected a list of layer names");
+        return false;
+    }
+    int mask = 0;
+    for (const Json& name : j) {
+        int layer = name.is_string() ? LayerMask::NameToLayer(name.get<std::string>()) : -1;
+        if (layer < 0) {
+            ctx.Error("unknown layer " + name.dump());
+            return false;
+        }
+        mask |= 1 << layer;
+    }
+    out = LayerMask(mask);
+    return true;
+}
+
 bool FieldCodec<std::string>::Load(const Json& j, std::string& out, LoadContext& ctx) {
     if (!j.is_string()) {
         ctx.Error("expected a string");

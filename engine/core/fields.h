@@ -6,8 +6,9 @@
 //
 // Supported field kinds: numbers, bools, strings, enums (by name when the enum has an EnumEntries
 // overload, or by value), vectors, quaternions, colours, std::vector of any kind, records with their own
-// DeclareFields, asset references (AssetRef) and references to objects or components inside the same
-// object tree (Ref).
+// DeclareFields, asset references (AssetRef, resolved by engine/assets/asset_ref.h), layer masks
+// (LayerMask, a list of layer names) and references to objects or components inside the same object
+// tree (Ref). A field whose change needs work is declared as a property, with its getter and setter.
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -21,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/layers.h"
 #include "engine/core/object.h"
 #include "engine/math/color.h"
 #include "engine/math/quaternion.h"
@@ -93,6 +95,15 @@ Component* FindComponentForRef(SceneObject* object, const std::function<Componen
 template <class T, class = void>
 struct FieldCodec;
 
+// Fields whose loading keeps the field's address for later (references resolved once the tree exists):
+// they cannot be properties.
+template <class T>
+struct KeepsFieldAddress : std::false_type {};
+template <class T>
+struct KeepsFieldAddress<Ref<T>> : std::true_type {};
+template <class T>
+struct KeepsFieldAddress<std::vector<T>> : KeepsFieldAddress<T> {};
+
 template <class T>
 class FieldTable {
 public:
@@ -111,6 +122,28 @@ public:
             },
             [member](const T& source, T& target, const CopyContext& copies) {
                 FieldCodec<M>::Copy(source.*member, target.*member, copies);
+            }});
+        return *this;
+    }
+
+    // A field read and written through the type's own functions (a getter returning the value and a
+    // setter taking it), for fields whose change needs work: the setter runs on every load and copy.
+    template <class Getter, class Setter>
+    FieldTable& AddProperty(std::string name, Getter get, Setter set) {
+        using V = std::remove_cvref_t<std::invoke_result_t<Getter, const T&>>;
+        static_assert(!KeepsFieldAddress<V>::value, "a reference inside the tree is a plain field");
+        entries_.push_back(Entry{
+            std::move(name),
+            [get, set](T& target, const Json& j, LoadContext& ctx) {
+                V value = std::invoke(get, std::as_const(target));
+                if (!FieldCodec<V>::Load(j, value, ctx)) return false;
+                std::invoke(set, target, std::as_const(value));
+                return true;
+            },
+            [get, set](const T& source, T& target, const CopyContext& copies) {
+                V value = std::invoke(get, std::as_const(target));
+                FieldCodec<V>::Copy(std::invoke(get, source), value, copies);
+                std::invoke(set, target, std::as_const(value));
             }});
         return *this;
     }
@@ -358,6 +391,13 @@ struct FieldCodec<AssetRef<T>> : FieldCodecBase<AssetRef<T>> {
         ctx.Error("expected an asset reference {\"path\": ..., \"bundle\": ...}");
         return false;
     }
+};
+
+// A layer mask is written as the list of its layers' names, ["Wall", "Wall_Pass"]; a name that is no
+// layer is an error.
+template <>
+struct FieldCodec<LayerMask> : FieldCodecBase<LayerMask> {
+    static bool Load(const Json& j, LayerMask& out, LoadContext& ctx);
 };
 
 // A reference inside the tree is written as the path from the tree's root: "." is the root itself,

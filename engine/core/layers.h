@@ -13,9 +13,17 @@
 
 namespace engine {
 
+// A set of layers, one bit each (bit i: layer i), as fields and queries hold it; converts to and from
+// the plain int mask.
 class LayerMask {
 public:
     static constexpr int kLayerCount = 32;
+
+    constexpr LayerMask() = default;
+    constexpr LayerMask(int mask) : value(mask) {}  // NOLINT(google-explicit-constructor): masks are ints
+    constexpr operator int() const { return value; }  // NOLINT(google-explicit-constructor)
+
+    int value = 0;
 
     // -1 for a name that is not a layer.
     static int NameToLayer(std::string_view name);

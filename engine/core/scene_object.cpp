@@ -32,8 +32,9 @@ void FindAll(const SceneObject* object, Pred&& pred, std::vector<SceneObject*>& 
 
 }  // namespace
 
-SceneObject::SceneObject(std::string name) : name_(std::move(name)) {
-    auto transform = std::make_unique<Transform>();
+SceneObject::SceneObject(std::string name, TransformKind kind) : name_(std::move(name)) {
+    std::unique_ptr<Transform> transform =
+        kind == TransformKind::Rect ? std::make_unique<RectTransform>() : std::make_unique<Transform>();
     transform->owner_ = this;
     transform_ = transform.get();
     components_.push_back(std::move(transform));
@@ -45,15 +46,15 @@ SceneObject::~SceneObject() {
     while (!components_.empty()) components_.pop_back();
 }
 
-SceneObject* SceneObject::Create(std::string name) {
-    auto object = std::unique_ptr<SceneObject>(new SceneObject(std::move(name)));
+SceneObject* SceneObject::Create(std::string name, TransformKind kind) {
+    auto object = std::unique_ptr<SceneObject>(new SceneObject(std::move(name), kind));
     SceneObject* raw = object.get();
     Engine::Get().PlaceInActiveScene(std::move(object));
     return raw;
 }
 
-std::unique_ptr<SceneObject> SceneObject::CreateDormant(std::string name) {
-    return std::unique_ptr<SceneObject>(new SceneObject(std::move(name)));
+std::unique_ptr<SceneObject> SceneObject::CreateDormant(std::string name, TransformKind kind) {
+    return std::unique_ptr<SceneObject>(new SceneObject(std::move(name), kind));
 }
 
 SceneObject* SceneObject::Attach(std::unique_ptr<SceneObject> object, Transform* parent, bool worldPositionStays) {
@@ -69,6 +70,7 @@ SceneObject* SceneObject::Attach(std::unique_ptr<SceneObject> object, Transform*
     raw->parent_ = parentObject;
     parentObject->children_.push_back(std::move(object));
     ForEachInTree(raw, [&](SceneObject* o) { o->scene_ = parentObject->scene_; });
+    raw->transform_->MarkWorldChanged();
     if (worldPositionStays) {
         raw->transform_->SetPosition(worldPosition);
         raw->transform_->SetRotation(worldRotation);

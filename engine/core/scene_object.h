@@ -8,18 +8,22 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/rect_transform.h"
 #include "engine/core/transform.h"
 
 namespace engine {
 
 class Scene;
 
+// The transform an object is made with: a plain one, or a rect transform (interface elements).
+enum class TransformKind : uint8_t { Plain, Rect };
+
 class SceneObject : public Object {
 public:
     // A new active object at the root of the active scene.
-    static SceneObject* Create(std::string name = "New Object");
+    static SceneObject* Create(std::string name = "New Object", TransformKind kind = TransformKind::Plain);
     // A new dormant object owned by the caller (used to build templates).
-    static std::unique_ptr<SceneObject> CreateDormant(std::string name);
+    static std::unique_ptr<SceneObject> CreateDormant(std::string name, TransformKind kind = TransformKind::Plain);
     // Hands a dormant root owned by the caller to a parent, or to the active scene when parent is null.
     // Under a live parent (or in the scene) it comes alive: its hooks run before this returns.
     static SceneObject* Attach(std::unique_ptr<SceneObject> object, Transform* parent, bool worldPositionStays);
@@ -39,6 +43,8 @@ public:
     void SetActive(bool active);
 
     Transform* transform() const { return transform_; }
+    // nullptr when the object was made with a plain transform.
+    RectTransform* rectTransform() const { return dynamic_cast<RectTransform*>(transform_); }
     Scene* scene() const { return scene_; }
     bool isDormant() const { return scene_ == nullptr; }
     SceneObject* parent() const { return parent_; }
@@ -104,7 +110,7 @@ private:
     friend class Engine;
     friend class Transform;
     friend class Scene;
-    explicit SceneObject(std::string name);
+    SceneObject(std::string name, TransformKind kind);
 
     template <class T>
     void CollectInChildren(std::vector<T*>& found, bool includeInactive) const {

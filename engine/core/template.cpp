@@ -18,14 +18,34 @@ void NotifyFieldsLoaded(SceneObject* object) {
 
 constexpr std::array<std::string_view, 2> kComponentKeys = {"type", "enabled"};
 
-std::unique_ptr<SceneObject> ReadObject(const Json& j, LoadContext& ctx) {
+// An object whose component list names "RectTransform" is made with one.
+TransformKind KindOf(const Json& j) {
+    if (j.contains("components") && j["components"].is_array())
+        for (const Json& c : j["components"])
+            if (c.is_object() && c.contains("type") && c["type"] == "RectTransform") return TransformKind::Rect;
+    return TransformKind::Plain;
+}
+
+void ReadObjectBody(SceneObject* object, const Json& j, LoadContext& ctx);
+
+// A dormant object; with a parent it is attached before its fields are read, so fields that depend on
+// the parent (a rect transform's anchored position) see it.
+std::unique_ptr<SceneObject> ReadObject(const Json& j, LoadContext& ctx, Transform* parent = nullptr) {
     if (!j.is_object()) {
         ctx.Error("an object template must be a JSON object");
         return nullptr;
     }
     std::string name = j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : "Object";
     ctx.PushPath(name);
-    auto object = SceneObject::CreateDormant(name);
+    auto made = SceneObject::CreateDormant(name, KindOf(j));
+    SceneObject* object = made.get();
+    if (parent) SceneObject::Attach(std::move(made), parent, false);
+    ReadObjectBody(object, j, ctx);
+    ctx.PopPath();
+    return made;
+}
+
+void ReadObjectBody(SceneObject* object, const Json& j, LoadContext& ctx) {
     for (auto it = j.begin(); it != j.end(); ++it) {
         const std::string& key = it.key();
         const Json& v = it.value();
@@ -76,8 +96,13 @@ std::unique_ptr<SceneObject> ReadObject(const Json& j, LoadContext& ctx) {
             Component* component = nullptr;
             if (!type) {
                 ctx.Error(TypeRegistry::Get().Find(typeName) ? "not a component type" : "unknown component type");
-            } else if (typeName == "Transform") {
+            } else if (type->IsA(Transform::StaticType())) {
+                // The object's own transform: its fields are set, none is added.
                 component = object->transform();
+                if (!component->type().IsA(*type)) {
+                    ctx.Error("the object's transform is no " + typeName);
+                    component = nullptr;
+                }
             } else {
                 component = object->AddComponent(*type);
                 if (!component) ctx.Error("component type cannot be created");
@@ -112,18 +137,15 @@ std::unique_ptr<SceneObject> ReadObject(const Json& j, LoadContext& ctx) {
     if (j.contains("children")) {
         const Json& list = j["children"];
         if (!list.is_array()) ctx.Error("children must be a list");
-        for (size_t i = 0; list.is_array() && i < list.size(); ++i) {
-            if (auto child = ReadObject(list[i], ctx)) SceneObject::Attach(std::move(child), object->transform(), false);
-        }
+        for (size_t i = 0; list.is_array() && i < list.size(); ++i) ReadObject(list[i], ctx, object->transform());
     }
-    ctx.PopPath();
-    return object;
 }
 
 // Pass 1 of a copy: the same tree of objects and components, with no fields yet.
 std::unique_ptr<SceneObject> CopyStructure(const SceneObject* original, CopyContext& copies,
                                            std::vector<std::pair<const Component*, Component*>>& pairs) {
-    auto copy = SceneObject::CreateDormant(original->name());
+    const RectTransform* fromRect = original->rectTransform();
+    auto copy = SceneObject::CreateDormant(original->name(), fromRect ? TransformKind::Rect : TransformKind::Plain);
     copies.Map(original, copy.get());
     copy->SetTag(original->tag());
     copy->SetLayer(original->layer());
@@ -133,6 +155,7 @@ std::unique_ptr<SceneObject> CopyStructure(const SceneObject* original, CopyCont
     to->SetLocalPosition(from->localPosition());
     to->SetLocalRotation(from->localRotation());
     to->SetLocalScale(from->localScale());
+    if (fromRect) copy->rectTransform()->CopyGeometryFrom(*fromRect);
     copies.Map(from, to);
     for (const auto& c : original->components()) {
         if (c.get() == from) continue;

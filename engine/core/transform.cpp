@@ -18,33 +18,65 @@ std::vector<std::unique_ptr<SceneObject>>* SiblingList(SceneObject* object) {
     return nullptr;
 }
 
+// parent * local for transform matrices (bottom row 0, 0, 0, 1), at a fraction of a full product.
+Matrix4x4 ComposeAffine(const Matrix4x4& parent, Matrix4x4 local) {
+    for (int column = 0; column < 3; ++column) {
+        float* c = &local.m[column * 4];
+        const Vector3 v = parent.MultiplyVector({c[0], c[1], c[2]});
+        c[0] = v.x, c[1] = v.y, c[2] = v.z;
+    }
+    float* t = &local.m[12];
+    const Vector3 p = parent.MultiplyPoint3x4({t[0], t[1], t[2]});
+    t[0] = p.x, t[1] = p.y, t[2] = p.z;
+    return local;
+}
+
 }  // namespace
 
+const Matrix4x4& Transform::WorldMatrix() const {
+    if (!matrixStale_) return worldMatrix_;
+    const Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
+    const Transform* p = parent();
+    worldMatrix_ = p ? ComposeAffine(p->WorldMatrix(), local) : local;
+    matrixStale_ = false;
+    return worldMatrix_;
+}
+
+void Transform::UpdateWorldRotationAndScale() const {
+    if (!rotationStale_) return;
+    if (const Transform* p = parent()) {
+        p->UpdateWorldRotationAndScale();
+        worldRotation_ = p->worldRotation_ * localRotation_;
+        lossyScale_ = Vector3::Scale(localScale_, p->lossyScale_);
+    } else {
+        worldRotation_ = localRotation_;
+        lossyScale_ = localScale_;
+    }
+    rotationStale_ = false;
+}
+
+void Transform::MarkTreeChanged() {
+    matrixStale_ = true;
+    rotationStale_ = true;
+    for (const auto& child : sceneObject()->children()) child->transform()->MarkWorldChanged();
+}
+
 Vector3 Transform::localEulerAngles() const { return localRotation_.eulerAngles(); }
-void Transform::SetLocalEulerAngles(const Vector3& degrees) { localRotation_ = Quaternion::Euler(degrees); }
+void Transform::SetLocalEulerAngles(const Vector3& degrees) { SetLocalRotation(Quaternion::Euler(degrees)); }
 
 Transform* Transform::parent() const {
     SceneObject* p = sceneObject()->parent();
     return p ? p->transform() : nullptr;
 }
 
-Vector3 Transform::TransformPoint(const Vector3& p) const {
-    Vector3 q = p;
-    for (const Transform* t = this; t; t = t->parent())
-        q = t->localRotation_ * Vector3::Scale(t->localScale_, q) + t->localPosition_;
-    return q;
-}
+Vector3 Transform::TransformPoint(const Vector3& p) const { return WorldMatrix().MultiplyPoint3x4(p); }
 
 Vector3 Transform::InverseTransformPoint(const Vector3& p) const {
     Vector3 q = parent() ? parent()->InverseTransformPoint(p) : p;
     return DivideScale(Quaternion::Inverse(localRotation_) * (q - localPosition_), localScale_);
 }
 
-Vector3 Transform::TransformVector(const Vector3& v) const {
-    Vector3 q = v;
-    for (const Transform* t = this; t; t = t->parent()) q = t->localRotation_ * Vector3::Scale(t->localScale_, q);
-    return q;
-}
+Vector3 Transform::TransformVector(const Vector3& v) const { return WorldMatrix().MultiplyVector(v); }
 
 Vector3 Transform::InverseTransformVector(const Vector3& v) const {
     Vector3 q = parent() ? parent()->InverseTransformVector(v) : v;
@@ -56,32 +88,30 @@ Vector3 Transform::InverseTransformDirection(const Vector3& d) const { return Qu
 
 Vector3 Transform::position() const {
     const Transform* p = parent();
-    return p ? p->TransformPoint(localPosition_) : localPosition_;
+    return p ? p->WorldMatrix().MultiplyPoint3x4(localPosition_) : localPosition_;
 }
 
 void Transform::SetPosition(const Vector3& p) {
     const Transform* parentTransform = parent();
-    localPosition_ = parentTransform ? parentTransform->InverseTransformPoint(p) : p;
+    SetLocalPosition(parentTransform ? parentTransform->InverseTransformPoint(p) : p);
 }
 
 Quaternion Transform::rotation() const {
-    Quaternion q = localRotation_;
-    for (const Transform* t = parent(); t; t = t->parent()) q = t->localRotation_ * q;
-    return q;
+    UpdateWorldRotationAndScale();
+    return worldRotation_;
 }
 
 void Transform::SetRotation(const Quaternion& q) {
     const Transform* p = parent();
-    localRotation_ = p ? Quaternion::Inverse(p->rotation()) * q : q;
+    SetLocalRotation(p ? Quaternion::Inverse(p->rotation()) * q : q);
 }
 
 Vector3 Transform::eulerAngles() const { return rotation().eulerAngles(); }
 void Transform::SetEulerAngles(const Vector3& degrees) { SetRotation(Quaternion::Euler(degrees)); }
 
 Vector3 Transform::lossyScale() const {
-    Vector3 s = localScale_;
-    for (const Transform* t = parent(); t; t = t->parent()) s = Vector3::Scale(s, t->localScale_);
-    return s;
+    UpdateWorldRotationAndScale();
+    return lossyScale_;
 }
 
 void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
@@ -94,11 +124,7 @@ Vector3 Transform::right() const { return rotation() * Vector3::right(); }
 Vector3 Transform::up() const { return rotation() * Vector3::up(); }
 void Transform::SetForward(const Vector3& direction) { SetRotation(Quaternion::LookRotation(direction, Vector3::up())); }
 
-Matrix4x4 Transform::localToWorldMatrix() const {
-    Matrix4x4 m = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
-    const Transform* p = parent();
-    return p ? p->localToWorldMatrix() * m : m;
-}
+Matrix4x4 Transform::localToWorldMatrix() const { return WorldMatrix(); }
 
 Matrix4x4 Transform::worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }
 
@@ -114,7 +140,7 @@ void Transform::Rotate(const Vector3& eulerDegrees, bool worldSpace) {
     if (worldSpace)
         SetRotation(r * rotation());
     else
-        localRotation_ = localRotation_ * r;
+        SetLocalRotation(localRotation_ * r);
 }
 
 void Transform::RotateAround(const Vector3& point, const Vector3& axis, float degrees) {
@@ -250,6 +276,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         self->parent_ = nullptr;
         scene->roots_.push_back(std::move(moving));
     }
+    MarkWorldChanged();
     std::vector<SceneObject*> stack{self};
     while (!stack.empty()) {
         SceneObject* o = stack.back();
@@ -261,7 +288,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         SetPosition(worldPosition);
         SetRotation(worldRotation);
         Vector3 parentScale = newParent ? newParent->lossyScale() : Vector3::one();
-        localScale_ = DivideScale(worldScale, parentScale);
+        SetLocalScale(DivideScale(worldScale, parentScale));
     }
     if (!self->isDormant()) Engine::Get().RefreshActive(self);
 }

@@ -1,5 +1,8 @@
 #pragma once
 // Position, rotation and scale of an object, relative to its parent, and the object tree itself.
+// World values (matrix, rotation, scale and what follows from them) are cached: a change of a local pose
+// or of a parent marks the transform and everything below it, and a transform recomputes its world
+// values from its parent's when they are next read.
 #include <string_view>
 
 #include "engine/core/component.h"
@@ -17,11 +20,20 @@ public:
 
     // ---- local pose ----
     const Vector3& localPosition() const { return localPosition_; }
-    void SetLocalPosition(const Vector3& p) { localPosition_ = p; }
+    void SetLocalPosition(const Vector3& p) {
+        localPosition_ = p;
+        MarkWorldChanged();
+    }
     const Quaternion& localRotation() const { return localRotation_; }
-    void SetLocalRotation(const Quaternion& q) { localRotation_ = q; }
+    void SetLocalRotation(const Quaternion& q) {
+        localRotation_ = q;
+        MarkWorldChanged();
+    }
     const Vector3& localScale() const { return localScale_; }
-    void SetLocalScale(const Vector3& s) { localScale_ = s; }
+    void SetLocalScale(const Vector3& s) {
+        localScale_ = s;
+        MarkWorldChanged();
+    }
     Vector3 localEulerAngles() const;
     void SetLocalEulerAngles(const Vector3& degrees);
 
@@ -74,9 +86,27 @@ public:
     void DetachChildren();
 
 private:
+    friend class SceneObject;
+
+    // Up to date after the call. The matrix and the rotation (with the scale) are kept apart: reading a
+    // position needs only the parent's matrix, reading a rotation no matrix at all.
+    const Matrix4x4& WorldMatrix() const;
+    void UpdateWorldRotationAndScale() const;
+    // Its world values, and those of everything below it, are to be recomputed. A stale value has only
+    // stale ones below it, so marking stops where both already are.
+    void MarkWorldChanged() {
+        if (!matrixStale_ || !rotationStale_) MarkTreeChanged();
+    }
+    void MarkTreeChanged();
+
     Vector3 localPosition_{0, 0, 0};
     Quaternion localRotation_{0, 0, 0, 1};
     Vector3 localScale_{1, 1, 1};
+    mutable Matrix4x4 worldMatrix_;
+    mutable Quaternion worldRotation_;
+    mutable Vector3 lossyScale_;
+    mutable bool matrixStale_ = true;
+    mutable bool rotationStale_ = true;
 };
 
 }  // namespace engine

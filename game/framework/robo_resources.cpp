@@ -3,6 +3,20 @@
 #include <algorithm>
 #include <cctype>
 
+#include "engine/assets/asset_ref.h"
+
+namespace {
+// Asset references in fields that name a bundle find it among the bundles loaded here.
+[[maybe_unused]] const bool kBundlesServeAssetRefs = [] {
+    engine::AssetRefs::SetBundleFinder([](std::string_view bundleName) {
+        std::string key(bundleName);
+        std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::tolower(c); });
+        return RoboResources::Find(key);
+    });
+    return true;
+}();
+}  // namespace
+
 std::string RoboResources::Lower(std::string_view text) {
     std::string lower(text);
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });

@@ -1,0 +1,120 @@
+#include "engine/core/rect_transform.h"
+
+#include <utility>
+#include <vector>
+
+#include "engine/core/scene_object.h"
+
+namespace engine {
+namespace {
+
+Vector2 Lerp2(const Vector2& a, const Vector2& b, const Vector2& t) {
+    return {a.x + (b.x - a.x) * t.x, a.y + (b.y - a.y) * t.y};
+}
+
+// This rect transform and those below it that hang from rect transforms, parents before children.
+void CollectRectTree(RectTransform* top, std::vector<RectTransform*>& out) {
+    out.push_back(top);
+    for (const auto& child : top->sceneObject()->children())
+        if (auto* rect = dynamic_cast<RectTransform*>(child->transform())) CollectRectTree(rect, out);
+}
+
+}  // namespace
+
+Rect RectTransform::ParentRect() const {
+    if (const auto* parentRect = dynamic_cast<const RectTransform*>(parent())) return parentRect->rect();
+    return Rect();
+}
+
+Vector2 RectTransform::AnchorReference() const {
+    Rect parentRect = ParentRect();
+    Vector2 parentMin(parentRect.xMin(), parentRect.yMin());
+    return parentMin + Vector2::Scale(parentRect.size(), Lerp2(anchorMin_, anchorMax_, pivot_));
+}
+
+Rect RectTransform::rect() const {
+    Vector2 size = Vector2::Scale(ParentRect().size(), anchorMax_ - anchorMin_) + sizeDelta_;
+    return Rect(-Vector2::Scale(pivot_, size), size);
+}
+
+Rect RectTransform::RectInParent() const {
+    Rect own = rect();
+    Vector2 pivotInParent(localPosition().x, localPosition().y);
+    return Rect(pivotInParent + Vector2(own.xMin(), own.yMin()), own.size());
+}
+
+Vector2 RectTransform::anchoredPosition() const {
+    return Vector2(localPosition().x, localPosition().y) - AnchorReference();
+}
+
+void RectTransform::SetAnchoredPosition(const Vector2& position) {
+    Vector2 pivotInParent = AnchorReference() + position;
+    SetLocalPosition(Vector3(pivotInParent.x, pivotInParent.y, localPosition().z));
+}
+
+template <class Change>
+void RectTransform::ChangeGeometry(Change&& change) {
+    std::vector<RectTransform*> tree;
+    CollectRectTree(this, tree);
+    std::vector<Vector2> kept;
+    kept.reserve(tree.size());
+    for (RectTransform* t : tree) kept.push_back(t->anchoredPosition());
+    change();
+    for (size_t i = 0; i < tree.size(); ++i) tree[i]->SetAnchoredPosition(kept[i]);
+}
+
+void RectTransform::SetAnchorMin(const Vector2& anchor) {
+    ChangeGeometry([&] { anchorMin_ = anchor; });
+}
+void RectTransform::SetAnchorMax(const Vector2& anchor) {
+    ChangeGeometry([&] { anchorMax_ = anchor; });
+}
+void RectTransform::SetPivot(const Vector2& pivot) {
+    ChangeGeometry([&] { pivot_ = pivot; });
+}
+void RectTransform::SetSizeDelta(const Vector2& sizeDelta) {
+    ChangeGeometry([&] { sizeDelta_ = sizeDelta; });
+}
+
+Vector2 RectTransform::offsetMin() const {
+    return anchoredPosition() - Vector2::Scale(sizeDelta_, pivot_);
+}
+
+Vector2 RectTransform::offsetMax() const {
+    return anchoredPosition() + Vector2::Scale(sizeDelta_, Vector2::one() - pivot_);
+}
+
+// Moving one corner leaves the other where it is: the size takes the change, the pivot its share.
+void RectTransform::SetOffsetMin(const Vector2& offset) {
+    Vector2 change = offset - offsetMin();
+    Vector2 position = anchoredPosition() + Vector2::Scale(change, Vector2::one() - pivot_);
+    SetSizeDelta(sizeDelta_ - change);
+    SetAnchoredPosition(position);
+}
+
+void RectTransform::SetOffsetMax(const Vector2& offset) {
+    Vector2 change = offset - offsetMax();
+    Vector2 position = anchoredPosition() + Vector2::Scale(change, pivot_);
+    SetSizeDelta(sizeDelta_ + change);
+    SetAnchoredPosition(position);
+}
+
+void RectTransform::CopyGeometryFrom(const RectTransform& other) {
+    anchorMin_ = other.anchorMin_;
+    anchorMax_ = other.anchorMax_;
+    pivot_ = other.pivot_;
+    sizeDelta_ = other.sizeDelta_;
+}
+
+void RectTransform::DeclareFields(FieldTable<RectTransform>& f) {
+    f.AddProperty("anchorMin", &RectTransform::anchorMin, &RectTransform::SetAnchorMin)
+        .AddProperty("anchorMax", &RectTransform::anchorMax, &RectTransform::SetAnchorMax)
+        .AddProperty("pivot", &RectTransform::pivot, &RectTransform::SetPivot)
+        .AddProperty("sizeDelta", &RectTransform::sizeDelta, &RectTransform::SetSizeDelta)
+        .AddProperty("anchoredPosition", &RectTransform::anchoredPosition,
+                     &RectTransform::SetAnchoredPosition)
+        .AddProperty("offsetMin", &RectTransform::offsetMin, &RectTransform::SetOffsetMin)
+        .AddProperty("offsetMax", &RectTransform::offsetMax, &RectTransform::SetOffsetMax);
+}
+
+}  // namespace engine
