@@ -11,10 +11,11 @@ namespace {
 enum class Channel { Touch, MouseButton, Key };
 
 struct InputEvent {
-    enum Kind { Press, Move, Release, Cancel, MouseMove } kind;
+    enum Kind { Press, Move, Release, Cancel, MouseMove, Scroll, Typed } kind;
     Channel channel;
     int id;  // finger, button or key
-    Vector2 position;
+    Vector2 position{};  // or the wheel's turn
+    std::string text{};  // typed
 };
 
 struct InputState {
@@ -24,6 +25,8 @@ struct InputState {
     bool mousePresent = false;
     std::array<bool, 3> buttonsHeld{}, buttonsDown{}, buttonsUp{};
     std::set<int> keysHeld, keysDown, keysUp;
+    Vector2 scrollDelta;
+    std::string typed;
 };
 
 InputState& State() {
@@ -46,6 +49,14 @@ bool Apply(const InputEvent& e, std::set<std::pair<Channel, int>>& changed) {
     if (e.kind == InputEvent::MouseMove) {
         s.mousePosition = e.position;
         s.mousePresent = true;
+        return true;
+    }
+    if (e.kind == InputEvent::Scroll) {
+        s.scrollDelta += e.position;
+        return true;
+    }
+    if (e.kind == InputEvent::Typed) {
+        s.typed += e.text;
         return true;
     }
     const auto channel = std::make_pair(e.channel, e.id);
@@ -164,6 +175,8 @@ bool Input::mousePresent() { return State().mousePresent; }
 bool Input::GetMouseButton(int button) { return ValidButton(button) && State().buttonsHeld[button]; }
 bool Input::GetMouseButtonDown(int button) { return ValidButton(button) && State().buttonsDown[button]; }
 bool Input::GetMouseButtonUp(int button) { return ValidButton(button) && State().buttonsUp[button]; }
+Vector2 Input::mouseScrollDelta() { return State().scrollDelta; }
+const std::string& Input::inputString() { return State().typed; }
 bool Input::GetKey(KeyCode key) { return State().keysHeld.count(static_cast<int>(key)) > 0; }
 bool Input::GetKeyDown(KeyCode key) { return State().keysDown.count(static_cast<int>(key)) > 0; }
 bool Input::GetKeyUp(KeyCode key) { return State().keysUp.count(static_cast<int>(key)) > 0; }
@@ -177,6 +190,10 @@ void Input::ReleaseTouch(int fingerId, Vector2 position) {
 }
 void Input::CancelTouch(int fingerId) { Feed({InputEvent::Cancel, Channel::Touch, fingerId, {}}); }
 void Input::MoveMouse(Vector2 position) { Feed({InputEvent::MouseMove, Channel::MouseButton, 0, position}); }
+void Input::ScrollMouse(Vector2 delta) { Feed({InputEvent::Scroll, Channel::MouseButton, 0, delta}); }
+void Input::TypeText(std::string_view text) {
+    if (!text.empty()) Feed({InputEvent::Typed, Channel::Key, 0, {}, std::string(text)});
+}
 void Input::SetMouseButton(int button, bool down) {
     if (!ValidButton(button)) return;
     Feed({down ? InputEvent::Press : InputEvent::Release, Channel::MouseButton, button, {}});
@@ -198,6 +215,8 @@ void Input::BeginFrame() {
     s.buttonsUp.fill(false);
     s.keysDown.clear();
     s.keysUp.clear();
+    s.scrollDelta = Vector2::zero();
+    s.typed.clear();
 
     std::vector<InputEvent> events = std::move(s.waiting);
     s.waiting.clear();
@@ -206,7 +225,8 @@ void Input::BeginFrame() {
     for (const InputEvent& e : events) {
         // Once one event of a finger, button or key waits, the later ones wait behind it.
         const auto channel = std::make_pair(e.channel, e.id);
-        if (e.kind != InputEvent::MouseMove && deferred.count(channel)) {
+        const bool positional = e.kind == InputEvent::MouseMove || e.kind == InputEvent::Scroll || e.kind == InputEvent::Typed;
+        if (!positional && deferred.count(channel)) {
             s.waiting.push_back(e);
         } else if (!Apply(e, changed)) {
             deferred.insert(channel);

@@ -62,6 +62,9 @@ public:
     static bool GetMouseButton(int button);  // 0 left, 1 right, 2 middle
     static bool GetMouseButtonDown(int button);
     static bool GetMouseButtonUp(int button);
+    static Vector2 mouseScrollDelta();  // this frame's wheel turn; y up is away from the player
+    // The text typed this frame, UTF-8 (for the focused text field).
+    static const std::string& inputString();
     static bool GetKey(KeyCode key);
     static bool GetKeyDown(KeyCode key);
     static bool GetKeyUp(KeyCode key);
@@ -74,6 +77,8 @@ public:
     static void MoveMouse(Vector2 position);
     static void SetMouseButton(int button, bool down);
     static void SetKey(KeyCode key, bool down);
+    static void ScrollMouse(Vector2 delta);
+    static void TypeText(std::string_view text);
 
     // Takes the events fed so far into this frame's state (the input system does it each frame).
     static void BeginFrame();

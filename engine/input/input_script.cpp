@@ -106,6 +106,21 @@ std::optional<InputScript::Step> InputScript::ParseLine(std::string_view line, s
         step.kind = Step::Mouse;
         if (!numbersFrom(2, 2)) return std::nullopt;
         step.from = point(0);
+    } else if (what == "mouse-scroll") {
+        step.kind = Step::Scroll;
+        if (!numbersFrom(2, 2)) return std::nullopt;
+        step.from = point(0);
+    } else if (what == "type") {
+        step.kind = Step::Type;
+        const size_t at = line.find("type");
+        std::string_view rest = line.substr(at + 4);
+        while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
+        while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t' || rest.back() == '\r')) rest.remove_suffix(1);
+        if (rest.empty()) {
+            error = "'type' takes the text to type";
+            return std::nullopt;
+        }
+        step.text = std::string(rest);
     } else if (what == "mouse-down" || what == "mouse-up") {
         step.kind = what == "mouse-down" ? Step::MouseDown : Step::MouseUp;
         if (words.size() != 3 || !finger(words[2], step.id) || step.id > 2) {
@@ -180,6 +195,8 @@ void InputScript::Start(const Step& step) {
         case Step::Mouse: Input::MoveMouse(step.from); break;
         case Step::MouseDown: Input::SetMouseButton(step.id, true); break;
         case Step::MouseUp: Input::SetMouseButton(step.id, false); break;
+        case Step::Scroll: Input::ScrollMouse(step.from); break;
+        case Step::Type: Input::TypeText(step.text); break;
     }
 }
 

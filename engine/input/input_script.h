@@ -11,6 +11,8 @@
 //                                    up at the second point 0.25 s later
 //   2.0  key Escape                  pressed and released (also: key-down NAME, key-up NAME)
 //   3.0  mouse 100 100               the mouse moves (also: mouse-down BUTTON, mouse-up BUTTON)
+//   3.5  mouse-scroll 0 -1           the wheel turns one step towards the player
+//   4.0  type Ace Pilot              the rest of the line is typed (UTF-8; no '#' in it)
 //
 // Positions are screen pixels from the bottom-left corner. Lines may come in any order of time.
 #include <filesystem>
@@ -35,12 +37,13 @@ public:
 
 private:
     struct Step {
-        enum Kind { Down, Move, Up, Cancel, Tap, Drag, Key, KeyDown, KeyUp, Mouse, MouseDown, MouseUp } kind;
+        enum Kind { Down, Move, Up, Cancel, Tap, Drag, Key, KeyDown, KeyUp, Mouse, MouseDown, MouseUp, Scroll, Type } kind;
         double time = 0;
         int id = 0;  // finger or button
         KeyCode key = KeyCode::None;
         Vector2 from, to;
         double duration = 0;
+        std::string text;
     };
     static std::optional<Step> ParseLine(std::string_view line, std::string& error);
     void Start(const Step& step);

@@ -96,6 +96,16 @@ TEST_F(InputTest, KeysAndMouseButtonsAreDownHeldAndUp) {
     EXPECT_FALSE(Input::GetKey(engine::KeyCode::Escape));
 }
 
+TEST_F(InputTest, TypedTextAndTheWheelLastOneFrame) {
+    InputSystem::Install().PlayScript(Script("0 type  Ace Pilot \n0 type 전투\n0 mouse-scroll 0 -1\n0 mouse-scroll 0 -2"));
+    Frames(1, 0.1f);
+    EXPECT_EQ(Input::inputString(), "Ace Pilot전투");
+    EXPECT_EQ(Input::mouseScrollDelta(), engine::Vector2(0, -3));
+    Frames(1, 0.1f);
+    EXPECT_EQ(Input::inputString(), "");
+    EXPECT_EQ(Input::mouseScrollDelta(), engine::Vector2::zero());
+}
+
 TEST_F(InputTest, ScriptedRunReadsTheWallClockFromFrameTimes) {
     InputSystem::Install().PlayScript(Script(""));
     const auto start = engine::WallClock::Now();
@@ -117,6 +127,8 @@ TEST(InputScriptTest, BadLinesAreRefusedWithTheirLineNumber) {
         {"0 mouse-down 7", "line 1: 'mouse-down' takes a button: 0, 1 or 2"},
         {"0 move 0 nan 5", "line 1: 'nan' is not a number"},
         {"-1 tap 1 2", "line 1: expected '<seconds> <event> ...'"},
+        {"1 type   ", "line 1: 'type' takes the text to type"},
+        {"1 mouse-scroll 1", "line 1: 'mouse-scroll' takes 2 values"},
     };
     for (const Case& c : cases) {
         std::string error;
