@@ -12,6 +12,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/preferences.h"
+#include "engine/input/input_system.h"
 #include "engine/math/random.h"
 #include "engine/window/window.h"
 #include "game/framework/game_scenes.h"
@@ -76,6 +77,17 @@ int RunGame(const LaunchOptions& options) {
                       : "Running headless (" + whyHeadless + ")");
 
     Engine& engine = Engine::Get();
+    InputSystem& input = InputSystem::Install();
+    if (!options.inputFile.empty()) {
+        std::string error;
+        auto script = InputScript::Load(options.inputFile, error);
+        if (!script) {
+            Debug::LogError("Cannot play the input script: " + error);
+            return 1;
+        }
+        input.PlayScript(std::move(*script));
+        Debug::Log("Playing the input script " + options.inputFile.string());
+    }
     Base::RegisterBuiltinScenes();
     engine.RegisterScene("StartScene", [](Scene&) { SceneObject::Create("StartScene"); });
     engine.LoadSceneAsync("StartScene");

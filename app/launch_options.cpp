@@ -27,13 +27,14 @@ std::filesystem::path DefaultDataDir() { return XdgFolder("XDG_DATA_HOME", ".loc
 std::filesystem::path DefaultCacheDir() { return XdgFolder("XDG_CACHE_HOME", ".cache"); }
 
 std::string LaunchUsage() {
-    return "usage: korvane [--headless] [--frames N] [--data-dir DIR] [--seed N] [--log FILE] [--patch-url URL]\n"
+    return "usage: korvane [--headless] [--frames N] [--data-dir DIR] [--seed N] [--log FILE] [--patch-url URL] [--input FILE]\n"
            "  --headless       run without a window\n"
            "  --frames N       quit after N frames\n"
            "  --data-dir DIR   keep preferences, caches and saves in DIR (default: the XDG data and cache folders)\n"
            "  --seed N         seed the game's random source\n"
            "  --log FILE       also write the log to FILE\n"
-           "  --patch-url URL  fetch the asset bundles from this patch server (default: the build's patch folder)\n";
+           "  --patch-url URL  fetch the asset bundles from this patch server (default: the build's patch folder)\n"
+           "  --input FILE     play the timed touches, drags and key presses of an input script\n";
 }
 
 std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& args, std::string& error,
@@ -86,6 +87,13 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
                 error = "--patch-url needs an http://, https:// or file:// address, not '" + options.patchUrl + "'";
                 return std::nullopt;
             }
+        } else if (arg == "--input") {
+            if (!value(text)) return std::nullopt;
+            if (text.empty()) {
+                error = "--input needs a file";
+                return std::nullopt;
+            }
+            options.inputFile = text;
         } else {
             error = "unknown option '" + arg + "'";
             return std::nullopt;

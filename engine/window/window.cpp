@@ -3,9 +3,11 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <optional>
 
 #include "engine/core/application.h"
 #include "engine/core/log.h"
+#include "engine/input/input.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // The window library opens a desktop bus connection with its video subsystem and, in this version, never
@@ -75,11 +77,74 @@ Window::~Window() {
     QuitVideo();
 }
 
+namespace {
+
+std::optional<KeyCode> KeyFromSdl(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_UP: return KeyCode::UpArrow;
+        case SDLK_DOWN: return KeyCode::DownArrow;
+        case SDLK_LEFT: return KeyCode::LeftArrow;
+        case SDLK_RIGHT: return KeyCode::RightArrow;
+        case SDLK_AC_BACK: return KeyCode::Escape;  // a device's back key
+        default: break;
+    }
+    // Letters, digits and the named control keys share their character codes with ours.
+    if ((key >= SDLK_a && key <= SDLK_z) || (key >= SDLK_0 && key <= SDLK_9) || key == SDLK_ESCAPE ||
+        key == SDLK_RETURN || key == SDLK_SPACE || key == SDLK_BACKSPACE || key == SDLK_TAB)
+        return static_cast<KeyCode>(key);
+    return std::nullopt;
+}
+
+}  // namespace
+
+// Window events become the application's quit, focus and pause, and Input's touches, mouse and keys
+// (positions turned to pixels from the bottom-left corner).
 bool Window::PumpEvents() {
     SDL_Event event;
     bool open = true;
+    int width = 0, height = 0;
+    SDL_GetWindowSize(state_->window, &width, &height);
+    auto flip = [&](float x, float y) { return Vector2(x, static_cast<float>(height) - y); };
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_QUIT) open = false;
+        switch (event.type) {
+            case SDL_MOUSEMOTION:
+                if (event.motion.which != SDL_TOUCH_MOUSEID)
+                    Input::MoveMouse(flip(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)));
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP: {
+                if (event.button.which == SDL_TOUCH_MOUSEID) break;
+                const int button = event.button.button == SDL_BUTTON_LEFT    ? 0
+                                   : event.button.button == SDL_BUTTON_RIGHT ? 1
+                                   : event.button.button == SDL_BUTTON_MIDDLE ? 2
+                                                                              : -1;
+                Input::MoveMouse(flip(static_cast<float>(event.button.x), static_cast<float>(event.button.y)));
+                if (button >= 0) Input::SetMouseButton(button, event.type == SDL_MOUSEBUTTONDOWN);
+                break;
+            }
+            case SDL_MOUSEWHEEL:
+                if (event.wheel.which != SDL_TOUCH_MOUSEID)
+                    Input::ScrollMouse({static_cast<float>(event.wheel.x), static_cast<float>(event.wheel.y)});
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                const int finger = static_cast<int>(event.tfinger.fingerId & 0x7FFFFFFF);
+                const Vector2 at = flip(event.tfinger.x * static_cast<float>(width), event.tfinger.y * static_cast<float>(height));
+                if (event.type == SDL_FINGERDOWN) Input::PressTouch(finger, at);
+                if (event.type == SDL_FINGERMOTION) Input::MoveTouch(finger, at);
+                if (event.type == SDL_FINGERUP) Input::ReleaseTouch(finger, at);
+                break;
+            }
+            case SDL_KEYDOWN:
+            case SDL_KEYUP:
+                if (event.key.repeat) break;
+                if (auto key = KeyFromSdl(event.key.keysym.sym)) Input::SetKey(*key, event.type == SDL_KEYDOWN);
+                break;
+            case SDL_TEXTINPUT: Input::TypeText(event.text.text); break;
+            default: break;
+        }
         if (event.type == SDL_WINDOWEVENT) {
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) Application::SetFocus(true);
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Application::SetFocus(false);

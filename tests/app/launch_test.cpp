@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <utility>
@@ -13,6 +14,8 @@
 #include "engine/core/engine.h"
 #include "engine/core/layers.h"
 #include "engine/core/time.h"
+#include "engine/input/input_system.h"
+#include "support/test_system.h"
 
 namespace {
 
@@ -37,6 +40,9 @@ TEST(LaunchOptionsTest, ParsesEveryOptionAndRefusesBadOnes) {
         {{"--patch-url", "http://127.0.0.1:8080/cdn"}, true, ""},
         {{"--patch-url"}, false, "--patch-url needs a value"},
         {{"--patch-url", "ftp://host/x"}, false, "--patch-url needs an http://, https:// or file:// address"},
+        {{"--input", "swipe.txt"}, true, ""},
+        {{"--input"}, false, "--input needs a value"},
+        {{"--input", ""}, false, "--input needs a file"},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -124,6 +130,33 @@ TEST(GameAppTest, HeadlessRunStopsAfterTheGivenFrames) {
     engine::LayerSetup::Use(layers);
     EXPECT_EQ(frameCount, 1) << "the start scene was loaded";
     EXPECT_TRUE(std::filesystem::is_directory(options.cacheDir));
+    std::filesystem::remove_all(folder);
+}
+
+TEST(GameAppTest, HeadlessRunPlaysItsInputScriptAndRefusesABadOne) {
+    auto folder = std::filesystem::temp_directory_path() / ("korvane-input-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    LaunchOptions options;
+    options.headless = true;
+    options.frames = 10;
+    options.dataDir = folder / "data";
+    options.cacheDir = folder / "cache";
+    options.inputFile = folder / "tap.txt";
+    std::ofstream(options.inputFile) << "# a tap in the middle of a phone screen\n0.05 tap 540 960\n";
+    engine::Engine::Get().Reset();
+    // Watches each frame's touches after the input system took them in.
+    engine::InputSystem::Install();
+    std::vector<std::string> phases;
+    korvane_test::TestSystem watcher("TouchWatcher", {engine::FrameStage::Input}, [&](engine::FrameStage) {
+        for (const engine::Touch& t : engine::Input::touches()) phases.push_back(engine::TouchPhaseName(t.phase));
+    });
+    const engine::LayerSetup layers = engine::LayerSetup::Current();
+    EXPECT_EQ(korvane::RunGame(options), 0);
+    EXPECT_EQ(phases, (std::vector<std::string>{"Began", "Ended"}));
+
+    std::ofstream(options.inputFile) << "0.05 tap 540\n";
+    EXPECT_EQ(korvane::RunGame(options), 1) << "a bad script stops the start with an error";
+    engine::LayerSetup::Use(layers);
     std::filesystem::remove_all(folder);
 }
 

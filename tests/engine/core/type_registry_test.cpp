@@ -8,26 +8,26 @@
 #include "engine/core/type_registry.h"
 #include "support/engine_fixture.h"
 
-// Two classes with one plain name, as the game and the interface toolkit have.
-namespace ui {
-class Button : public engine::Behaviour {
-    KORVANE_COMPONENT_NAMED(Button, engine::Behaviour, "ui::Button")
+// Two classes with one plain name, as two areas of the game may have.
+namespace hud {
+class Badge : public engine::Behaviour {
+    KORVANE_COMPONENT_NAMED(Badge, engine::Behaviour, "hud::Badge")
 
 public:
     std::string caption;
-    static void DeclareFields(engine::FieldTable<Button>& f) { f.Add("caption", &Button::caption); }
+    static void DeclareFields(engine::FieldTable<Badge>& f) { f.Add("caption", &Badge::caption); }
 };
 }  // namespace ui
 
 namespace game {
-class Button : public engine::Behaviour {
-    KORVANE_COMPONENT(Button, engine::Behaviour)
+class Badge : public engine::Behaviour {
+    KORVANE_COMPONENT(Badge, engine::Behaviour)
 
 public:
     std::vector<int> prices;
     double weight = 0;
-    static void DeclareFields(engine::FieldTable<Button>& f) {
-        f.Add("prices", &Button::prices).Add("weight", &Button::weight);
+    static void DeclareFields(engine::FieldTable<Badge>& f) {
+        f.Add("prices", &Badge::prices).Add("weight", &Badge::weight);
     }
 };
 }  // namespace game
@@ -39,30 +39,30 @@ using namespace engine;
 class TypeRegistryTest : public korvane_test::EngineTest {};
 
 TEST_F(TypeRegistryTest, NamesakesAreTwoTypesAndCopiesKeepTheirOwn) {
-    EXPECT_EQ(ui::Button::StaticType().name, "ui::Button");
-    EXPECT_EQ(game::Button::StaticType().name, "Button");
-    EXPECT_NE(&ui::Button::StaticType(), &game::Button::StaticType());
+    EXPECT_EQ(hud::Badge::StaticType().name, "hud::Badge");
+    EXPECT_EQ(game::Badge::StaticType().name, "Badge");
+    EXPECT_NE(&hud::Badge::StaticType(), &game::Badge::StaticType());
 
     SceneObject* panel = SceneObject::Create("Panel");
-    panel->AddComponent<ui::Button>()->caption = "OK";
+    panel->AddComponent<hud::Badge>()->caption = "OK";
     SceneObject* copy = Instantiate(panel);
-    ASSERT_NE(copy->GetComponent<ui::Button>(), nullptr);
-    EXPECT_EQ(copy->GetComponent<ui::Button>()->caption, "OK");
-    EXPECT_EQ(copy->GetComponent<game::Button>(), nullptr);
+    ASSERT_NE(copy->GetComponent<hud::Badge>(), nullptr);
+    EXPECT_EQ(copy->GetComponent<hud::Badge>()->caption, "OK");
+    EXPECT_EQ(copy->GetComponent<game::Badge>(), nullptr);
 
     auto t = Template::FromJson(Json::parse(R"({"name": "Shop", "components": [
-        {"type": "ui::Button", "caption": "Buy"}, {"type": "Button", "weight": 2}]})"),
+        {"type": "hud::Badge", "caption": "Buy"}, {"type": "Badge", "weight": 2}]})"),
                                 "shop.template.json");
     ASSERT_NE(t, nullptr);
-    EXPECT_EQ(t->root()->GetComponent<ui::Button>()->caption, "Buy");
-    EXPECT_EQ(t->root()->GetComponent<game::Button>()->weight, 2);
+    EXPECT_EQ(t->root()->GetComponent<hud::Badge>()->caption, "Buy");
+    EXPECT_EQ(t->root()->GetComponent<game::Badge>()->weight, 2);
 }
 
 // A second type under a taken name stops the program at once, naming both classes on stderr.
 TEST(TypeRegistryDeathTest, ADuplicateNameStopsTheProgramNamingBoth) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_DEATH((RegisterType<game::Button, Behaviour, Component>("ui::Button", "game/shop/button.h")),
-                 "'ui::Button': ui::Button \\(.*type_registry_test.cpp\\) and game::Button \\(game/shop/button.h\\)");
+    EXPECT_DEATH((RegisterType<game::Badge, Behaviour, Component>("hud::Badge", "game/shop/button.h")),
+                 "'hud::Badge': hud::Badge \\(.*type_registry_test.cpp\\) and game::Badge \\(game/shop/button.h\\)");
 }
 
 TEST_F(TypeRegistryTest, ComponentsAndRecordsShareOneNameSpaceButKeepTheirKinds) {
