@@ -60,6 +60,61 @@ bool SamePose(const Vector3& p, const Quaternion& q, const Vector3& placedP, con
            q.z == placedQ.z && q.w == placedQ.w;
 }
 
+bool IsIdentity(const btMatrix3x3& m) {
+    return m[0].x() == 1 && m[0].y() == 0 && m[0].z() == 0 && m[1].x() == 0 && m[1].y() == 1 &&
+           m[1].z() == 0 && m[2].x() == 0 && m[2].y() == 0 && m[2].z() == 1;
+}
+
+// Bullet's world with two shortcuts for kinematic bodies (bullets and other triggers moved by game code
+// every step); both give exactly the numbers Bullet's own code would.
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+    // The world has already placed this kinematic body's box in the broadphase for the coming step.
+    void MarkAabbPlaced(btCollisionObject* object) { object->setUserIndex3(aabbPass_); }
+
+protected:
+    // A kinematic body's pose does not change between the world placing it and the step, so its box
+    // placed then is still right.
+    void updateAabbs() override {
+        for (int i = 0; i < m_collisionObjects.size(); ++i) {
+            btCollisionObject* object = m_collisionObjects[i];
+            if (!m_forceUpdateAllAabbs && !object->isActive()) continue;
+            if (object->isKinematicObject() && object->getUserIndex3() == aabbPass_) continue;
+            updateSingleAabb(object);
+        }
+        ++aabbPass_;
+    }
+
+    // Kinematic bodies that never turn (the common case) get their speed without the general
+    // rotation difference, which is zero for them.
+    void saveKinematicState(btScalar timeStep) override {
+        for (int i = 0; i < m_collisionObjects.size(); ++i) {
+            btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
+            if (!body || body->getActivationState() == ISLAND_SLEEPING || !body->isKinematicObject())
+                continue;
+            const btTransform& from = body->getInterpolationWorldTransform();
+            const btTransform& to = body->getWorldTransform();
+            if (timeStep == 0 || body->getMotionState() || !IsIdentity(from.getBasis()) ||
+                !IsIdentity(to.getBasis())) {
+                body->saveKinematicState(timeStep);
+                continue;
+            }
+            const btVector3 linear = (to.getOrigin() - from.getOrigin()) / timeStep;
+            const btVector3 angular(0, 0, 0);
+            body->setLinearVelocity(linear);
+            body->setAngularVelocity(angular);
+            body->setInterpolationLinearVelocity(linear);
+            body->setInterpolationAngularVelocity(angular);
+            body->setInterpolationWorldTransform(to);
+        }
+    }
+
+private:
+    int aabbPass_ = 1;
+};
+
 }  // namespace
 
 // ---- the world's state ------------------------------------------------------------------------------
@@ -95,7 +150,7 @@ struct PhysicsWorld::Impl {
         btCollisionDispatcher dispatcher{&configuration};
         btDbvtBroadphase broadphase;
         btSequentialImpulseConstraintSolver solver;
-        btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+        DynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
         btSphereBoxCollisionAlgorithm::CreateFunc sphereBox, boxSphere;
 
         Simulation(PairFilter* filter, const Vector3& gravity) {
@@ -134,6 +189,7 @@ struct PhysicsWorld::Impl {
     int64_t syncedFrame = -1;
     uint64_t syncedStep = 0;
     bool changed = true;
+    bool responseChanged = true;  // a shape became a trigger or solid since the last step
     // The world steps at the engine's physics stage and starts afresh when the engine is reset.
     struct PhysicsSystem : System {
         std::string_view name() const override { return "Physics"; }
@@ -378,7 +434,10 @@ struct PhysicsWorld::Impl {
                 body->setAngularVelocity(ToBullet(rb->angularVelocity_));
             }
         } else {
-            if (moved) sim->world.updateSingleAabb(body);
+            if (moved) {
+                sim->world.updateSingleAabb(body);
+                sim->world.MarkAabbPlaced(body);
+            }
             if (refilter) Refilter(body);
         }
         // Forces asked for before the body was in the world.
@@ -391,11 +450,13 @@ struct PhysicsWorld::Impl {
         rb->pendingForce_ = rb->pendingImpulse_ = Vector3::zero();
     }
 
-    static void SetResponse(btCollisionObject* object, bool respond) {
-        int flags = object->getCollisionFlags();
-        flags = respond ? flags & ~btCollisionObject::CF_NO_CONTACT_RESPONSE
-                        : flags | btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    void SetResponse(btCollisionObject* object, bool respond) {
+        const int old = object->getCollisionFlags();
+        const int flags = respond ? old & ~btCollisionObject::CF_NO_CONTACT_RESPONSE
+                                  : old | btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        if (flags == old) return;
         object->setCollisionFlags(flags);
+        responseChanged = true;
     }
 
     void SyncCollider(Collider* c) {
@@ -476,6 +537,8 @@ struct PhysicsWorld::Impl {
                                            : Vector3::zero();
     }
 
+    // Reads the step's touching pairs, then empties trigger pairs' contacts for the next step (see
+    // ForgetTriggerContacts), in the same pass over Bullet's contacts.
     void CollectTouchingPairs() {
         current.clear();
         currentContacts.clear();
@@ -484,37 +547,43 @@ struct PhysicsWorld::Impl {
             btPersistentManifold* m = sim->dispatcher.getManifoldByIndexInternal(i);
             const int points = m->getNumContacts();
             if (points == 0) continue;
-            Collider* a = ColliderOf(m->getBody0());
-            Collider* b = ColliderOf(m->getBody1());
-            if (!a || !b) continue;
-            float closest = m->getContactPoint(0).getDistance();
-            for (int p = 1; p < points; ++p) closest = std::min(closest, m->getContactPoint(p).getDistance());
-            if (closest > kContactOffset) continue;
-            // Bullet's normal points from body1 toward body0; the first collider is the lower id.
-            const bool swap = a->id_ > b->id_;
-            Collider* first = swap ? b : a;
-            Collider* second = swap ? a : b;
-            const bool trigger = a->trigger_ || b->trigger_;
-            int contactSet = -1;
-            if (!trigger) {
-                contactSet = int(currentContacts.size());
-                ContactSet& set = currentContacts.emplace_back();
-                set.relativeVelocity = VelocityOf(second) - VelocityOf(first);
-                set.count = std::min(points, Collision::kMaxContacts);
-                for (int p = 0; p < set.count; ++p) {
-                    const btManifoldPoint& mp = m->getContactPoint(p);
-                    ContactPoint& cp = set.points[p];
-                    const Vector3 normalTowardA = FromBullet(mp.m_normalWorldOnB);
-                    cp.normal = swap ? -normalTowardA : normalTowardA;
-                    cp.point = FromBullet(swap ? mp.getPositionWorldOnA() : mp.getPositionWorldOnB());
-                    cp.separation = mp.getDistance();
-                    cp.thisCollider = first;
-                    cp.otherCollider = second;
-                }
-            }
-            current.push_back({PairKey(a->id_, b->id_), first, second, trigger, contactSet});
+            CollectPair(m, points);
+            if (!m->getBody0()->hasContactResponse() || !m->getBody1()->hasContactResponse())
+                m->clearManifold();
         }
         std::sort(current.begin(), current.end(), [](const Pair& x, const Pair& y) { return x.key < y.key; });
+    }
+
+    void CollectPair(const btPersistentManifold* m, int points) {
+        float closest = m->getContactPoint(0).getDistance();
+        for (int p = 1; p < points; ++p) closest = std::min(closest, m->getContactPoint(p).getDistance());
+        if (closest > kContactOffset) return;
+        Collider* a = ColliderOf(m->getBody0());
+        Collider* b = ColliderOf(m->getBody1());
+        if (!a || !b) return;
+        // Bullet's normal points from body1 toward body0; the first collider is the lower id.
+        const bool swap = a->id_ > b->id_;
+        Collider* first = swap ? b : a;
+        Collider* second = swap ? a : b;
+        const bool trigger = a->trigger_ || b->trigger_;
+        int contactSet = -1;
+        if (!trigger) {
+            contactSet = int(currentContacts.size());
+            ContactSet& set = currentContacts.emplace_back();
+            set.relativeVelocity = VelocityOf(second) - VelocityOf(first);
+            set.count = std::min(points, Collision::kMaxContacts);
+            for (int p = 0; p < set.count; ++p) {
+                const btManifoldPoint& mp = m->getContactPoint(p);
+                ContactPoint& cp = set.points[p];
+                const Vector3 normalTowardA = FromBullet(mp.m_normalWorldOnB);
+                cp.normal = swap ? -normalTowardA : normalTowardA;
+                cp.point = FromBullet(swap ? mp.getPositionWorldOnA() : mp.getPositionWorldOnB());
+                cp.separation = mp.getDistance();
+                cp.thisCollider = first;
+                cp.otherCollider = second;
+            }
+        }
+        current.push_back({PairKey(a->id_, b->id_), first, second, trigger, contactSet});
     }
 
     static bool StillThere(const Ref<Collider>& ref) {
@@ -599,13 +668,16 @@ struct PhysicsWorld::Impl {
     void DispatchEvents() {
         dispatching = true;
         for (const ContactEvent& e : events) {
+            bool lookAgain = true;
             for (int side = 0; side < 2; ++side) {
-                // Each side hears of it only while both are still there: a hook may destroy or switch off.
-                if (!StillThere(e.first) || !StillThere(e.second)) break;
+                // Each side hears of it only while both are still there: a hook may destroy or switch off
+                // (nothing can have changed while no hook ran).
+                if (lookAgain && (!StillThere(e.first) || !StillThere(e.second))) break;
                 Collider* self = side == 0 ? e.first.get() : e.second.get();
                 Collider* other = side == 0 ? e.second.get() : e.first.get();
                 SceneObject* objects[2];
                 const int count = Receivers(self, objects);
+                lookAgain = count > 0;
                 if (count == 0) continue;
                 const Ref<SceneObject> second(count > 1 ? objects[1] : nullptr);
                 auto send = [&](auto&& sender, const auto& what) {
@@ -639,11 +711,16 @@ struct PhysicsWorld::Impl {
 
     // Bullet keeps contact points from earlier steps and only drops those that drift apart; a trigger
     // crossed by a moving shape would keep a stale deep point, so trigger pairs start afresh each step.
+    // The last step already emptied its trigger pairs; only a shape that became a trigger since then
+    // can bring old points along.
     void ForgetTriggerContacts() {
+        if (!responseChanged) return;
+        responseChanged = false;
         const int manifolds = sim->dispatcher.getNumManifolds();
         for (int i = 0; i < manifolds; ++i) {
             btPersistentManifold* m = sim->dispatcher.getManifoldByIndexInternal(i);
-            if (!m->getBody0()->hasContactResponse() || !m->getBody1()->hasContactResponse())
+            if (m->getNumContacts() > 0 &&
+                (!m->getBody0()->hasContactResponse() || !m->getBody1()->hasContactResponse()))
                 m->clearManifold();
         }
     }

@@ -272,6 +272,20 @@ TEST_F(PhysicsTest, EachForceModeChangesVelocityByItsOwnRule) {
     }
 }
 
+TEST_F(PhysicsTest, AKinematicBodyMovedByItsTransformReportsItsSpeed) {
+    // Unturned bodies take the world's short way to their speed; turned ones Bullet's general one.
+    for (const Quaternion& turn : {Quaternion::identity(), Quaternion::Euler(0, 30, 0)}) {
+        SceneObject* ball = Ball("Mover", {0, 0, 0}, 0.5f, true);
+        ball->transform()->SetRotation(turn);
+        ball->AddComponent<StepMover>()->velocity = {5, 0, 0};
+        Steps(10);
+        const Vector3 v = ball->GetComponent<Rigidbody>()->velocity();
+        EXPECT_NEAR(v.x, 5, 1e-3f);
+        EXPECT_NEAR(v.y, 0, 1e-4f);
+        EXPECT_NEAR(v.z, 0, 1e-4f);
+    }
+}
+
 TEST_F(PhysicsTest, FrozenAxesAndKinematicMovesHoldTheirRules) {
     SceneObject* ball = Ball("Ball", {0, 5, 0}, 0.5f, false);
     auto* body = ball->GetComponent<Rigidbody>();
