@@ -4,6 +4,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -31,6 +32,9 @@ constexpr size_t kMaxHeaderBytes = 16 * 1024;
 constexpr std::string_view kApiPrefix = "/api/";
 constexpr std::string_view kPatchPrefix = "/patch/";
 constexpr size_t kMaxOperationLength = 64;
+// A refused request's remainder is read and dropped for at most this long and this much before closing.
+constexpr auto kLingerTime = std::chrono::seconds(1);
+constexpr size_t kLingerBytes = 4 * 1024 * 1024;
 
 using Request = http::request<http::string_body>;
 using TextAnswer = http::response<http::string_body>;
@@ -223,11 +227,34 @@ private:
         return true;
     }
 
-    // Answers a request that could not be read whole, then closes: what is left of it is never read.
+    // Answers a request that could not be read whole, then closes: what is left of it is never parsed.
     void Refuse(std::string_view code, const std::string& message) {
         engine::Debug::LogWarning("Backend refused a request: " + message);
         operation_ = "-";
+        lingerAfterWrite_ = true;
         Write(JsonAnswer(BackendService::Refusal(code, message), 11, false));
+    }
+
+    // Closing at once while the client is still sending would reset the connection, and a reset can throw
+    // away the answer before the client reads it. So stop sending, then drop what still comes for a short,
+    // bounded while before closing.
+    void Linger() {
+        beast::error_code ignored;
+        stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+        stream_.expires_after(kLingerTime);
+        DiscardIncoming();
+    }
+
+    void DiscardIncoming() {
+        stream_.async_read_some(asio::buffer(discard_), [self = shared_from_this()](beast::error_code error,
+                                                                                     size_t got) {
+            self->discarded_ += got;
+            if (error || self->discarded_ >= kLingerBytes) {
+                self->Close();
+                return;
+            }
+            self->DiscardIncoming();
+        });
     }
 
     template <typename Body>
@@ -238,6 +265,10 @@ private:
         stream_.expires_after(std::chrono::seconds(server_.options.timeoutSeconds));
         http::async_write(stream_, *held,
                           [self = shared_from_this(), held, keepAlive](beast::error_code error, size_t) {
+                              if (!error && self->lingerAfterWrite_) {
+                                  self->Linger();
+                                  return;
+                              }
                               if (error || !keepAlive) {
                                   self->Close();
                                   return;
@@ -258,6 +289,9 @@ private:
     std::optional<http::request_parser<http::string_body>> parser_;
     std::string operation_;
     std::string address_;  // the peer's address, for the limits per client address
+    bool lingerAfterWrite_ = false;
+    size_t discarded_ = 0;
+    std::array<char, 16 * 1024> discard_{};
     std::chrono::steady_clock::time_point start_;
 };
 
