@@ -14,6 +14,8 @@
 #include "engine/core/preferences.h"
 #include "engine/input/input_system.h"
 #include "engine/math/random.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/interface_system.h"
 #include "engine/window/window.h"
 #include "game/framework/game_scenes.h"
 #include "platform/platform_settings.h"
@@ -88,6 +90,7 @@ int RunGame(const LaunchOptions& options) {
         input.PlayScript(std::move(*script));
         Debug::Log("Playing the input script " + options.inputFile.string());
     }
+    InterfaceSystem::Install();
     Base::RegisterBuiltinScenes();
     engine.RegisterScene("StartScene", [](Scene&) { SceneObject::Create("StartScene"); });
     engine.LoadSceneAsync("StartScene");
@@ -97,6 +100,7 @@ int RunGame(const LaunchOptions& options) {
     auto last = Clock::now();
     for (int frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
         if (window && !window->PumpEvents()) break;
+        if (window) UiScreen::SetSize(window->size());  // headless keeps the portrait phone screen
         const float target = 1.0f / static_cast<float>(std::max(1, Application::targetFrameRate()));
         float seconds = target;
         if (paced) {

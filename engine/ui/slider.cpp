@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/rect_transform.h"
+#include "engine/core/scene_object.h"
+#include "engine/ui/ui_raycast.h"
+
 namespace engine {
 
 void Slider::SetValue(float value) { Set(value, true); }
@@ -47,5 +51,11 @@ void Slider::SetValueFromPointer(Vector2 point, const Rect& track) {
     if (direction == SliderDirection::RightToLeft || direction == SliderDirection::TopToBottom) t = 1 - t;
     SetNormalizedValue(t);
 }
+
+void Slider::OnPointerDown(PointerEvent& event) {
+    if (const RectTransform* rect = sceneObject()->rectTransform()) SetValueFromPointer(event.position, ScreenRect(*rect));
+}
+
+void Slider::OnDrag(PointerEvent& event) { OnPointerDown(event); }
 
 }  // namespace engine

@@ -1,6 +1,6 @@
 #pragma once
 // A slider: a value between a minimum and a maximum (whole numbers if asked), set from code or by a
-// pointer pressed or dragged along its track.
+// pointer pressed or dragged along its track (its own rectangle).
 #include "engine/core/component.h"
 #include "engine/math/rect.h"
 #include "engine/ui/pointer_events.h"
@@ -10,7 +10,7 @@ namespace engine {
 
 enum class SliderDirection { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
 
-class Slider : public Component {
+class Slider : public Component, public PointerDownHandler, public DragHandler {
     KORVANE_COMPONENT(Slider, Component)
 
 public:
@@ -43,6 +43,9 @@ public:
     // pointer pressed or dragged there sets.
     void SetValueFromPointer(Vector2 point, const Rect& track);
 
+    // A press or drag over its rectangle moves the handle under the pointer.
+    void OnPointerDown(PointerEvent& event) override;
+    void OnDrag(PointerEvent& event) override;
     void OnFieldsLoaded() override { SetValueWithoutNotify(value_); }
 
 private:

@@ -99,6 +99,12 @@ std::optional<KeyCode> KeyFromSdl(SDL_Keycode key) {
 
 // Window events become the application's quit, focus and pause, and Input's touches, mouse and keys
 // (positions turned to pixels from the bottom-left corner).
+Vector2 Window::size() const {
+    int width = 0, height = 0;
+    SDL_GetWindowSize(state_->window, &width, &height);
+    return {static_cast<float>(width), static_cast<float>(height)};
+}
+
 bool Window::PumpEvents() {
     SDL_Event event;
     bool open = true;

@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/math/vector2.h"
+
 namespace engine {
 
 class Window {
@@ -16,6 +18,8 @@ public:
 
     // The window library's video driver ("x11", "wayland", ...).
     const std::string& videoDriver() const;
+    // The window's size in the pixels its pointer positions are given in.
+    Vector2 size() const;
 
     // Handles pending window events; returns false once the window was closed.
     bool PumpEvents();

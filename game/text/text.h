@@ -1,15 +1,6 @@
 #pragma once
-// An interface text: the string a label shows. The interface screens draw it; the localisation fills it
-// (UITextCaller, UITextTool).
-#include <string>
+// An interface text: the string a label shows, the interface toolkit's text (engine/ui/graphic.h). The
+// localisation fills it (UITextCaller, UITextTool).
+#include "engine/ui/graphic.h"
 
-#include "engine/core/component.h"
-
-class Text : public engine::Component {
-    KORVANE_COMPONENT(Text, engine::Component)
-
-public:
-    std::string text;
-
-    static void DeclareFields(engine::FieldTable<Text>& f) { f.Add("text", &Text::text); }
-};
+using Text = engine::Text;

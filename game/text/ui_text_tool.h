@@ -10,10 +10,9 @@
 #include <unordered_map>
 
 #include "game/data/data_enums.h"
+#include "game/text/text.h"
 #include "game/text/text_enums.h"
 #include "game/text/ui_text_tables.h"
-
-class Text;
 
 class UITextTool {
 public:
