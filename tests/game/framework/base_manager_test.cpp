@@ -6,8 +6,8 @@
 
 namespace fixture_managers {
 
-class SoundManager : public Base::BaseManager<SoundManager> {
-    KORVANE_COMPONENT(SoundManager, Base::BaseManager<SoundManager>)
+class SampleManager : public Base::BaseManager<SampleManager> {
+    KORVANE_COMPONENT(SampleManager, Base::BaseManager<SampleManager>)
 public:
     int volume = 0;
 };
@@ -41,7 +41,7 @@ namespace {
 
 using namespace engine;
 using fixture_managers::Calls;
-using fixture_managers::SoundManager;
+using fixture_managers::SampleManager;
 using korvane_test::EngineTest;
 
 class BaseManagerTest : public EngineTest {};
@@ -54,12 +54,12 @@ int ObjectsNamed(const std::string& name) {
 }
 
 TEST_F(BaseManagerTest, CreatesOnceAndFindsItAgain) {
-    SoundManager* first = SoundManager::GetManager();
+    SampleManager* first = SampleManager::GetManager();
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->name(), "SoundManager");
-    EXPECT_EQ(SoundManager::GetManager(), first);
-    EXPECT_EQ(SoundManager::instance, first);
-    EXPECT_EQ(ObjectsNamed("SoundManager"), 1);
+    EXPECT_EQ(first->name(), "SampleManager");
+    EXPECT_EQ(SampleManager::GetManager(), first);
+    EXPECT_EQ(SampleManager::instance, first);
+    EXPECT_EQ(ObjectsNamed("SampleManager"), 1);
 }
 
 TEST_F(BaseManagerTest, AManagerGoneWithItsSceneIsMadeAfresh) {
@@ -67,37 +67,37 @@ TEST_F(BaseManagerTest, AManagerGoneWithItsSceneIsMadeAfresh) {
     Engine::Get().RegisterScene("LobbyScene", [](engine::Scene&) {});
     Engine::Get().LoadSceneAsync("BattleScene");
     Frames(1);
-    SoundManager* battle = SoundManager::GetManager();
+    SampleManager* battle = SampleManager::GetManager();
     battle->volume = 7;
-    Ref<SoundManager> old(battle);
+    Ref<SampleManager> old(battle);
     Engine::Get().LoadSceneAsync("LobbyScene");
     Frames(1);
     EXPECT_FALSE(old);
-    SoundManager* lobby = SoundManager::GetManager();
+    SampleManager* lobby = SampleManager::GetManager();
     ASSERT_NE(lobby, nullptr);
     EXPECT_EQ(lobby->volume, 0) << "a fresh manager with default fields";
 }
 
 TEST_F(BaseManagerTest, AnInactiveObjectOfTheNameIsNotFound) {
-    SceneObject* hidden = SceneObject::Create("SoundManager");
-    hidden->AddComponent<SoundManager>();
+    SceneObject* hidden = SceneObject::Create("SampleManager");
+    hidden->AddComponent<SampleManager>();
     hidden->SetActive(false);
-    SoundManager* made = SoundManager::GetManager();
+    SampleManager* made = SampleManager::GetManager();
     EXPECT_NE(made->sceneObject(), hidden);
-    EXPECT_EQ(ObjectsNamed("SoundManager"), 2);
+    EXPECT_EQ(ObjectsNamed("SampleManager"), 2);
 
     // The remembered answer is dropped once its object stops being the active one of that name.
     made->sceneObject()->SetActive(false);
     hidden->SetActive(true);
-    EXPECT_EQ(SoundManager::GetManager()->sceneObject(), hidden);
+    EXPECT_EQ(SampleManager::GetManager()->sceneObject(), hidden);
     hidden->SetName("Renamed");
-    SoundManager* another = SoundManager::GetManager();
+    SampleManager* another = SampleManager::GetManager();
     EXPECT_NE(another->sceneObject(), hidden);
 }
 
 TEST_F(BaseManagerTest, AnObjectOfTheNameWithoutTheComponentGivesNone) {
-    SceneObject::Create("SoundManager");
-    EXPECT_EQ(SoundManager::GetManager(), nullptr);
+    SceneObject::Create("SampleManager");
+    EXPECT_EQ(SampleManager::GetManager(), nullptr);
 }
 
 TEST_F(BaseManagerTest, SceneScriptHooksRunInTheirOrder) {
