@@ -352,6 +352,20 @@ struct PhysicsWorld::Impl {
         }
     }
 
+    // A body that may not turn and is not turning has no gyroscopic term (monsters, most characters):
+    // Bullet would work out a zero for it every step. Nothing in a step can start it turning, since
+    // contacts and torques reach it through its angular factor, which is zero.
+    static void SkipGyroscopicWhenStill(Rigidbody* rb) {
+        btRigidBody* body = rb->body_.get();
+        const bool still = (rb->constraints_ & RigidbodyConstraints::FreezeRotation) ==
+                               RigidbodyConstraints::FreezeRotation &&
+                           body->getAngularVelocity().isZero();
+        const int old = body->getFlags();
+        const int flags = still ? old & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY
+                                : old | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
+        if (flags != old) body->setFlags(flags);
+    }
+
     void SyncBody(Rigidbody* rb) {
         if (!Simulated(rb->sceneObject()) || rb->IsDestroying()) {
             RemoveBody(rb);
@@ -382,6 +396,7 @@ struct PhysicsWorld::Impl {
         }
         body->setUserPointer(shapeCollider);
         ApplyBodyProperties(rb);
+        SkipGyroscopicWhenStill(rb);
         if (shapeChanged) {
             if (!rb->appliedKinematic_) {
                 btVector3 inertia(0, 0, 0);
