@@ -683,17 +683,16 @@ struct PhysicsWorld::Impl {
     void DispatchEvents() {
         dispatching = true;
         for (const ContactEvent& e : events) {
-            bool lookAgain = true;
             for (int side = 0; side < 2; ++side) {
-                // Each side hears of it only while both are still there: a hook may destroy or switch off
-                // (nothing can have changed while no hook ran).
-                if (lookAgain && (!StillThere(e.first) || !StillThere(e.second))) break;
                 Collider* self = side == 0 ? e.first.get() : e.second.get();
-                Collider* other = side == 0 ? e.second.get() : e.first.get();
+                if (!self) break;
                 SceneObject* objects[2];
                 const int count = Receivers(self, objects);
-                lookAgain = count > 0;
                 if (count == 0) continue;
+                // A side with someone to tell hears of it only while both are still there: an earlier hook
+                // may have destroyed or switched off either.
+                if (!StillThere(e.first) || !StillThere(e.second)) break;
+                Collider* other = side == 0 ? e.second.get() : e.first.get();
                 const Ref<SceneObject> second(count > 1 ? objects[1] : nullptr);
                 auto send = [&](auto&& sender, const auto& what) {
                     sender(objects[0], what);
