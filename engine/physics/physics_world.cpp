@@ -115,6 +115,17 @@ private:
     int aabbPass_ = 1;
 };
 
+// Bullet's pair cache asks the pair filter about every overlap the broadphase finds, each step, also
+// for pairs it already holds, and then keeps those whatever the answer; this one looks the pair up
+// first. (Pairs whose answer may have changed are taken out when the world refilters their shapes.)
+class PairCache : public btHashedOverlappingPairCache {
+public:
+    btBroadphasePair* addOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) override {
+        if (btBroadphasePair* kept = findPair(proxy0, proxy1)) return kept;
+        return btHashedOverlappingPairCache::addOverlappingPair(proxy0, proxy1);
+    }
+};
+
 }  // namespace
 
 // ---- the world's state ------------------------------------------------------------------------------
@@ -148,7 +159,8 @@ struct PhysicsWorld::Impl {
     struct Simulation {
         btDefaultCollisionConfiguration configuration;
         btCollisionDispatcher dispatcher{&configuration};
-        btDbvtBroadphase broadphase;
+        PairCache pairs;
+        btDbvtBroadphase broadphase{&pairs};
         btSequentialImpulseConstraintSolver solver;
         DynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
         btSphereBoxCollisionAlgorithm::CreateFunc sphereBox, boxSphere;
@@ -159,7 +171,7 @@ struct PhysicsWorld::Impl {
             boxSphere.m_swapped = true;
             dispatcher.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &sphereBox);
             dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, &boxSphere);
-            broadphase.getOverlappingPairCache()->setOverlapFilterCallback(filter);
+            pairs.setOverlapFilterCallback(filter);
             // Many shapes move every step (bullets, monsters): one tree-against-tree pass finds their new
             // pairs faster than a tree query for each of them.
             broadphase.m_deferedcollide = true;
