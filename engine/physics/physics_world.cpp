@@ -76,10 +76,14 @@ public:
 
 protected:
     // A kinematic body's pose does not change between the world placing it and the step, so its box
-    // placed then is still right.
+    // placed then is still right. Shapes without a body of their own (static ones, and those moving
+    // with a body on another object) are placed by the world whenever they move, so they are left
+    // alone: Bullet would place them again every step, which also takes static shapes out of the
+    // broadphase's tree of still shapes.
     void updateAabbs() override {
         for (int i = 0; i < m_collisionObjects.size(); ++i) {
             btCollisionObject* object = m_collisionObjects[i];
+            if (object->getInternalType() != btCollisionObject::CO_RIGID_BODY) continue;
             if (!m_forceUpdateAllAabbs && !object->isActive()) continue;
             if (object->isKinematicObject() && object->getUserIndex3() == aabbPass_) continue;
             updateSingleAabb(object);
@@ -259,8 +263,11 @@ struct PhysicsWorld::Impl {
         return aDynamic || bDynamic;
     }
 
+    // Bullet makes the shape's broadphase entry afresh, with a box that lacks the contact margin.
     void Refilter(btCollisionObject* object) {
-        if (object && object->getBroadphaseHandle()) sim->world.refreshBroadphaseProxy(object);
+        if (!object || !object->getBroadphaseHandle()) return;
+        sim->world.refreshBroadphaseProxy(object);
+        sim->world.updateSingleAabb(object);
     }
 
     // ---- taking things out -------------------------------------------------------------------------
@@ -517,6 +524,7 @@ struct PhysicsWorld::Impl {
             c->placedPosition_ = position;
             c->placedRotation_ = rotation;
             sim->world.addCollisionObject(object);
+            sim->world.updateSingleAabb(object);  // with the contact margin, as every later placing
             c->object_ = object;
             return;
         }
