@@ -188,6 +188,20 @@ TEST_F(PhysicsTest, ABodyMovedIntoAWallByItsTransformIsPushedOutAndHearsTheWalls
     EXPECT_GT(log->collisionStays, 30);
 }
 
+TEST_F(PhysicsTest, AStaticWallMovedByGameCodeBlocksAtItsNewPlace) {
+    SceneObject* wall = Box("Wall", {2, 0, 20}, {1, 4, 4}, "Wall");
+    Steps(10);  // long enough for Bullet to take it for a shape that stays put
+    wall->transform()->SetPosition({2, 0, 0});
+    SceneObject* monster = Ball("Monster", {0, 0, 0}, 0.5f, false);
+    auto* log = monster->AddComponent<ContactLog>();
+    monster->AddComponent<StepMover>()->velocity = {5, 0, 0};
+
+    Steps(60);
+    ASSERT_GE(log->collisionEnters, 1);
+    EXPECT_EQ(log->firstCollision.collider->sceneObject(), wall);
+    EXPECT_LT(monster->transform()->position().x, 1.25f);
+}
+
 TEST_F(PhysicsTest, SwitchingOffPlayerAgainstWallPassLetsTheRobotThrough) {
     const int player = LayerMask::NameToLayer("Player"), wallPass = LayerMask::NameToLayer("Wall_Pass");
     SceneObject* wall = Box("Wall_Pass", {2, 0, 0}, {1, 4, 4}, "Wall_Pass");
