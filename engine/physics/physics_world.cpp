@@ -469,7 +469,10 @@ struct PhysicsWorld::Impl {
             }
         } else {
             if (moved) {
-                sim->world.updateSingleAabb(body);
+                if (rb->appliedKinematic_)
+                    PlaceKinematicBox(body);
+                else
+                    sim->world.updateSingleAabb(body);
                 sim->world.MarkAabbPlaced(body);
             }
             if (refilter) Refilter(body);
@@ -482,6 +485,34 @@ struct PhysicsWorld::Impl {
             body->activate(true);
         }
         rb->pendingForce_ = rb->pendingImpulse_ = Vector3::zero();
+    }
+
+    // A kinematic body moved by game code mostly moves as far every step (bullets): its box in the
+    // broadphase reaches as far ahead as it moved this step, so Bullet puts it in its tree again every
+    // other step rather than every step. Contacts still come from the shapes where they are.
+    void PlaceKinematicBox(btRigidBody* body) {
+        btVector3 min, max;
+        body->getCollisionShape()->getAabb(body->getWorldTransform(), min, max);
+        const btVector3 contactMargin(gContactBreakingThreshold, gContactBreakingThreshold,
+                                      gContactBreakingThreshold);
+        min -= contactMargin;
+        max += contactMargin;
+        btBroadphaseProxy* proxy = body->getBroadphaseHandle();
+        const btVector3 placedMin = proxy->m_aabbMin, placedMax = proxy->m_aabbMax;
+        if (placedMin.x() <= min.x() && placedMin.y() <= min.y() && placedMin.z() <= min.z() &&
+            max.x() <= placedMax.x() && max.y() <= placedMax.y() && max.z() <= placedMax.z()) {
+            // Still inside: the same box again, which keeps it among Bullet's moving shapes.
+            sim->broadphase.setAabb(proxy, placedMin, placedMax, &sim->dispatcher);
+            return;
+        }
+        const btVector3 step =
+            body->getWorldTransform().getOrigin() - body->getInterpolationWorldTransform().getOrigin();
+        if (4 * step.length2() > (max - min).length2()) {  // a jump, not a move
+            sim->world.updateSingleAabb(body);
+            return;
+        }
+        for (int axis = 0; axis < 3; ++axis) (step[axis] > 0 ? max : min)[axis] += step[axis];
+        sim->broadphase.setAabb(proxy, min, max, &sim->dispatcher);
     }
 
     void SetResponse(btCollisionObject* object, bool respond) {
