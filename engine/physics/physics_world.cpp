@@ -488,8 +488,8 @@ struct PhysicsWorld::Impl {
     }
 
     // A kinematic body moved by game code mostly moves as far every step (bullets): its box in the
-    // broadphase reaches as far ahead as it moved this step, so Bullet puts it in its tree again every
-    // other step rather than every step. Contacts still come from the shapes where they are.
+    // broadphase reaches two more such moves ahead, so Bullet sorts it into its tree again every third
+    // step rather than every step. Contacts still come from the shapes where they are.
     void PlaceKinematicBox(btRigidBody* body) {
         btVector3 min, max;
         body->getCollisionShape()->getAabb(body->getWorldTransform(), min, max);
@@ -511,7 +511,9 @@ struct PhysicsWorld::Impl {
             sim->world.updateSingleAabb(body);
             return;
         }
-        for (int axis = 0; axis < 3; ++axis) (step[axis] > 0 ? max : min)[axis] += step[axis];
+        // A little over two, so rounding cannot cut the second move short.
+        const btVector3 ahead = step * 2.05f;
+        for (int axis = 0; axis < 3; ++axis) (ahead[axis] > 0 ? max : min)[axis] += ahead[axis];
         sim->broadphase.setAabb(proxy, min, max, &sim->dispatcher);
     }
 
