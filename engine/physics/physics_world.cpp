@@ -415,7 +415,6 @@ struct PhysicsWorld::Impl {
         }
         body->setUserPointer(shapeCollider);
         ApplyBodyProperties(rb);
-        SkipGyroscopicWhenStill(rb);
         if (shapeChanged) {
             if (!rb->appliedKinematic_) {
                 btVector3 inertia(0, 0, 0);
@@ -477,6 +476,7 @@ struct PhysicsWorld::Impl {
             }
             if (refilter) Refilter(body);
         }
+        SkipGyroscopicWhenStill(rb);  // once its speed for the step is set
         // Forces asked for before the body was in the world.
         if (!rb->appliedKinematic_ &&
             (rb->pendingForce_.sqrMagnitude() > 0 || rb->pendingImpulse_.sqrMagnitude() > 0)) {
@@ -507,7 +507,9 @@ struct PhysicsWorld::Impl {
         }
         const btVector3 step =
             body->getWorldTransform().getOrigin() - body->getInterpolationWorldTransform().getOrigin();
-        if (4 * step.length2() > (max - min).length2()) {  // a jump, not a move
+        const btScalar squaredSize = (max - min).length2();
+        // A jump rather than a move, or a box Bullet's own placing refuses (it takes the body out).
+        if (!(4 * step.length2() <= squaredSize && squaredSize < btScalar(1e12))) {
             sim->world.updateSingleAabb(body);
             return;
         }
