@@ -163,6 +163,32 @@ TEST_F(PhysicsTest, ABodyPassingThroughATriggerEntersStaysEveryStepAndExitsOnce)
     }
 }
 
+TEST_F(PhysicsTest, AKinematicBodyThatTurnsBackOrJumpsStillEntersAndExitsATriggerOnce) {
+    SceneObject* zone = Box("Zone", {-3, 0, 0}, {2, 2, 2});
+    zone->GetComponent<BoxCollider>()->SetTrigger(true);
+    auto* log = zone->AddComponent<ContactLog>();
+    SceneObject* ball = Ball("Ball", {0, 0, 0}, 0.5f, true);
+    auto* mover = ball->AddComponent<StepMover>();
+
+    mover->velocity = {5, 0, 0};  // away from the zone, then back through it
+    Steps(20);
+    EXPECT_EQ(log->triggerEnters, 0);
+    mover->velocity = {-5, 0, 0};
+    Steps(100);
+    EXPECT_EQ(log->triggerEnters, 1);
+    EXPECT_EQ(log->triggerExits, 1);
+
+    mover->velocity = {};  // into the zone at one go, and out again
+    const int staysBefore = log->triggerStays;
+    ball->transform()->SetPosition({-3, 0, 0});
+    Steps(3);
+    EXPECT_EQ(log->triggerEnters, 2);
+    EXPECT_EQ(log->triggerStays, staysBefore + 2);
+    ball->transform()->SetPosition({20, 0, 0});
+    Steps(2);
+    EXPECT_EQ(log->triggerExits, 2);
+}
+
 TEST_F(PhysicsTest, ABodyMovedIntoAWallByItsTransformIsPushedOutAndHearsTheWallsNormal) {
     SceneObject* wall = Box("Wall", {2, 0, 0}, {1, 4, 4}, "Wall");
     wall->SetTag("Wall");
