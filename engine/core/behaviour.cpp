@@ -1,6 +1,7 @@
 #include "engine/core/behaviour.h"
 
 #include <algorithm>
+#include <array>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -88,20 +89,42 @@ void LogHookException(const Behaviour* b, std::string_view hook, const char* wha
 }
 
 namespace {
-// Handles first: a hook may add, remove or destroy components of the object.
-std::vector<Ref<Behaviour>> LiveBehavioursOf(const SceneObject* object) {
-    std::vector<Ref<Behaviour>> list;
-    if (!object) return list;
-    for (const auto& c : object->components())
-        if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->isActiveAndEnabled() && !b->IsDestroying())
-            list.emplace_back(b);
-    return list;
-}
+// Handles first: a hook may add, remove or destroy components of the object. Objects rarely have more
+// than a few behaviours, and physics sends hooks many times a step, so the handles mostly stay on the stack.
+class LiveBehaviours {
+public:
+    explicit LiveBehaviours(const SceneObject* object) {
+        if (!object) return;
+        const ComponentType& behaviourType = Behaviour::StaticType();
+        for (const auto& c : object->components()) {
+            if (!c->type().IsA(behaviourType)) continue;
+            auto* b = static_cast<Behaviour*>(c.get());
+            if (b->isActiveAndEnabled() && !b->IsDestroying()) Add(b);
+        }
+    }
+    size_t size() const { return count_; }
+    Behaviour* operator[](size_t i) const {
+        return (i < few_.size() ? few_[i] : more_[i - few_.size()]).get();
+    }
+
+private:
+    void Add(Behaviour* b) {
+        if (count_ < few_.size())
+            few_[count_] = b;
+        else
+            more_.emplace_back(b);
+        ++count_;
+    }
+    std::array<Ref<Behaviour>, 8> few_;
+    std::vector<Ref<Behaviour>> more_;
+    size_t count_ = 0;
+};
 }  // namespace
 
 void SendHook(SceneObject* object, std::string_view hook, const std::function<void(Behaviour&)>& call) {
-    for (const Ref<Behaviour>& ref : LiveBehavioursOf(object))
-        if (Behaviour* b = ref.get(); b && b->sceneObject() == object && b->isActiveAndEnabled())
+    const LiveBehaviours live(object);
+    for (size_t i = 0; i < live.size(); ++i)
+        if (Behaviour* b = live[i]; b && b->sceneObject() == object && b->isActiveAndEnabled())
             CallHook(b, hook, [&] { call(*b); });
 }
 
@@ -126,8 +149,9 @@ void SendCollisionExit(SceneObject* o, const Collision& c) {
 
 int SendMethod(SceneObject* object, std::string_view method) {
     int ran = 0;
-    for (const Ref<Behaviour>& ref : LiveBehavioursOf(object))
-        if (Behaviour* b = ref.get(); b && b->sceneObject() == object && b->isActiveAndEnabled())
+    const LiveBehaviours live(object);
+    for (size_t i = 0; i < live.size(); ++i)
+        if (Behaviour* b = live[i]; b && b->sceneObject() == object && b->isActiveAndEnabled())
             ran += b->CallMethod(method) ? 1 : 0;
     if (ran == 0)
         Debug::LogError("'" + std::string(method) + "' has no receiver on " + (object ? object->name() : "null"));

@@ -76,10 +76,14 @@ public:
 
 protected:
     // A kinematic body's pose does not change between the world placing it and the step, so its box
-    // placed then is still right.
+    // placed then is still right. Shapes without a body of their own (static ones, and those moving
+    // with a body on another object) are placed by the world whenever they move, so they are left
+    // alone: Bullet would place them again every step, which also takes static shapes out of the
+    // broadphase's tree of still shapes.
     void updateAabbs() override {
         for (int i = 0; i < m_collisionObjects.size(); ++i) {
             btCollisionObject* object = m_collisionObjects[i];
+            if (object->getInternalType() != btCollisionObject::CO_RIGID_BODY) continue;
             if (!m_forceUpdateAllAabbs && !object->isActive()) continue;
             if (object->isKinematicObject() && object->getUserIndex3() == aabbPass_) continue;
             updateSingleAabb(object);
@@ -115,6 +119,17 @@ private:
     int aabbPass_ = 1;
 };
 
+// Bullet's pair cache asks the pair filter about every overlap the broadphase finds, each step, also
+// for pairs it already holds, and then keeps those whatever the answer; this one looks the pair up
+// first. (Pairs whose answer may have changed are taken out when the world refilters their shapes.)
+class PairCache : public btHashedOverlappingPairCache {
+public:
+    btBroadphasePair* addOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) override {
+        if (btBroadphasePair* kept = findPair(proxy0, proxy1)) return kept;
+        return btHashedOverlappingPairCache::addOverlappingPair(proxy0, proxy1);
+    }
+};
+
 }  // namespace
 
 // ---- the world's state ------------------------------------------------------------------------------
@@ -148,7 +163,8 @@ struct PhysicsWorld::Impl {
     struct Simulation {
         btDefaultCollisionConfiguration configuration;
         btCollisionDispatcher dispatcher{&configuration};
-        btDbvtBroadphase broadphase;
+        PairCache pairs;
+        btDbvtBroadphase broadphase{&pairs};
         btSequentialImpulseConstraintSolver solver;
         DynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
         btSphereBoxCollisionAlgorithm::CreateFunc sphereBox, boxSphere;
@@ -159,7 +175,7 @@ struct PhysicsWorld::Impl {
             boxSphere.m_swapped = true;
             dispatcher.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &sphereBox);
             dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, &boxSphere);
-            broadphase.getOverlappingPairCache()->setOverlapFilterCallback(filter);
+            pairs.setOverlapFilterCallback(filter);
             // Many shapes move every step (bullets, monsters): one tree-against-tree pass finds their new
             // pairs faster than a tree query for each of them.
             broadphase.m_deferedcollide = true;
@@ -247,8 +263,11 @@ struct PhysicsWorld::Impl {
         return aDynamic || bDynamic;
     }
 
+    // Bullet makes the shape's broadphase entry afresh, with a box that lacks the contact margin.
     void Refilter(btCollisionObject* object) {
-        if (object && object->getBroadphaseHandle()) sim->world.refreshBroadphaseProxy(object);
+        if (!object || !object->getBroadphaseHandle()) return;
+        sim->world.refreshBroadphaseProxy(object);
+        sim->world.updateSingleAabb(object);
     }
 
     // ---- taking things out -------------------------------------------------------------------------
@@ -352,6 +371,20 @@ struct PhysicsWorld::Impl {
         }
     }
 
+    // A body that may not turn and is not turning has no gyroscopic term (monsters, most characters):
+    // Bullet would work out a zero for it every step. Nothing in a step can start it turning, since
+    // contacts and torques reach it through its angular factor, which is zero.
+    static void SkipGyroscopicWhenStill(Rigidbody* rb) {
+        btRigidBody* body = rb->body_.get();
+        const bool still = (rb->constraints_ & RigidbodyConstraints::FreezeRotation) ==
+                               RigidbodyConstraints::FreezeRotation &&
+                           body->getAngularVelocity().isZero();
+        const int old = body->getFlags();
+        const int flags = still ? old & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY
+                                : old | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
+        if (flags != old) body->setFlags(flags);
+    }
+
     void SyncBody(Rigidbody* rb) {
         if (!Simulated(rb->sceneObject()) || rb->IsDestroying()) {
             RemoveBody(rb);
@@ -435,11 +468,15 @@ struct PhysicsWorld::Impl {
             }
         } else {
             if (moved) {
-                sim->world.updateSingleAabb(body);
+                if (rb->appliedKinematic_)
+                    PlaceKinematicBox(body);
+                else
+                    sim->world.updateSingleAabb(body);
                 sim->world.MarkAabbPlaced(body);
             }
             if (refilter) Refilter(body);
         }
+        SkipGyroscopicWhenStill(rb);  // once its speed for the step is set
         // Forces asked for before the body was in the world.
         if (!rb->appliedKinematic_ &&
             (rb->pendingForce_.sqrMagnitude() > 0 || rb->pendingImpulse_.sqrMagnitude() > 0)) {
@@ -448,6 +485,38 @@ struct PhysicsWorld::Impl {
             body->activate(true);
         }
         rb->pendingForce_ = rb->pendingImpulse_ = Vector3::zero();
+    }
+
+    // A kinematic body moved by game code mostly moves as far every step (bullets): its box in the
+    // broadphase reaches two more such moves ahead, so Bullet sorts it into its tree again every third
+    // step rather than every step. Contacts still come from the shapes where they are.
+    void PlaceKinematicBox(btRigidBody* body) {
+        btVector3 min, max;
+        body->getCollisionShape()->getAabb(body->getWorldTransform(), min, max);
+        const btVector3 contactMargin(gContactBreakingThreshold, gContactBreakingThreshold,
+                                      gContactBreakingThreshold);
+        min -= contactMargin;
+        max += contactMargin;
+        btBroadphaseProxy* proxy = body->getBroadphaseHandle();
+        const btVector3 placedMin = proxy->m_aabbMin, placedMax = proxy->m_aabbMax;
+        if (placedMin.x() <= min.x() && placedMin.y() <= min.y() && placedMin.z() <= min.z() &&
+            max.x() <= placedMax.x() && max.y() <= placedMax.y() && max.z() <= placedMax.z()) {
+            // Still inside: the same box again, which keeps it among Bullet's moving shapes.
+            sim->broadphase.setAabb(proxy, placedMin, placedMax, &sim->dispatcher);
+            return;
+        }
+        const btVector3 step =
+            body->getWorldTransform().getOrigin() - body->getInterpolationWorldTransform().getOrigin();
+        const btScalar squaredSize = (max - min).length2();
+        // A jump rather than a move, or a box Bullet's own placing refuses (it takes the body out).
+        if (!(4 * step.length2() <= squaredSize && squaredSize < btScalar(1e12))) {
+            sim->world.updateSingleAabb(body);
+            return;
+        }
+        // A little over two, so rounding cannot cut the second move short.
+        const btVector3 ahead = step * 2.05f;
+        for (int axis = 0; axis < 3; ++axis) (ahead[axis] > 0 ? max : min)[axis] += ahead[axis];
+        sim->broadphase.setAabb(proxy, min, max, &sim->dispatcher);
     }
 
     void SetResponse(btCollisionObject* object, bool respond) {
@@ -490,6 +559,7 @@ struct PhysicsWorld::Impl {
             c->placedPosition_ = position;
             c->placedRotation_ = rotation;
             sim->world.addCollisionObject(object);
+            sim->world.updateSingleAabb(object);  // with the contact margin, as every later placing
             c->object_ = object;
             return;
         }
@@ -668,17 +738,16 @@ struct PhysicsWorld::Impl {
     void DispatchEvents() {
         dispatching = true;
         for (const ContactEvent& e : events) {
-            bool lookAgain = true;
             for (int side = 0; side < 2; ++side) {
-                // Each side hears of it only while both are still there: a hook may destroy or switch off
-                // (nothing can have changed while no hook ran).
-                if (lookAgain && (!StillThere(e.first) || !StillThere(e.second))) break;
                 Collider* self = side == 0 ? e.first.get() : e.second.get();
-                Collider* other = side == 0 ? e.second.get() : e.first.get();
+                if (!self) break;
                 SceneObject* objects[2];
                 const int count = Receivers(self, objects);
-                lookAgain = count > 0;
                 if (count == 0) continue;
+                // A side with someone to tell hears of it only while both are still there: an earlier hook
+                // may have destroyed or switched off either.
+                if (!StillThere(e.first) || !StillThere(e.second)) break;
+                Collider* other = side == 0 ? e.second.get() : e.first.get();
                 const Ref<SceneObject> second(count > 1 ? objects[1] : nullptr);
                 auto send = [&](auto&& sender, const auto& what) {
                     sender(objects[0], what);

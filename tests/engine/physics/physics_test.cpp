@@ -163,6 +163,32 @@ TEST_F(PhysicsTest, ABodyPassingThroughATriggerEntersStaysEveryStepAndExitsOnce)
     }
 }
 
+TEST_F(PhysicsTest, AKinematicBodyThatTurnsBackOrJumpsStillEntersAndExitsATriggerOnce) {
+    SceneObject* zone = Box("Zone", {-3, 0, 0}, {2, 2, 2});
+    zone->GetComponent<BoxCollider>()->SetTrigger(true);
+    auto* log = zone->AddComponent<ContactLog>();
+    SceneObject* ball = Ball("Ball", {0, 0, 0}, 0.5f, true);
+    auto* mover = ball->AddComponent<StepMover>();
+
+    mover->velocity = {5, 0, 0};  // away from the zone, then back through it
+    Steps(20);
+    EXPECT_EQ(log->triggerEnters, 0);
+    mover->velocity = {-5, 0, 0};
+    Steps(100);
+    EXPECT_EQ(log->triggerEnters, 1);
+    EXPECT_EQ(log->triggerExits, 1);
+
+    mover->velocity = {};  // into the zone at one go, and out again
+    const int staysBefore = log->triggerStays;
+    ball->transform()->SetPosition({-3, 0, 0});
+    Steps(3);
+    EXPECT_EQ(log->triggerEnters, 2);
+    EXPECT_EQ(log->triggerStays, staysBefore + 2);
+    ball->transform()->SetPosition({20, 0, 0});
+    Steps(2);
+    EXPECT_EQ(log->triggerExits, 2);
+}
+
 TEST_F(PhysicsTest, ABodyMovedIntoAWallByItsTransformIsPushedOutAndHearsTheWallsNormal) {
     SceneObject* wall = Box("Wall", {2, 0, 0}, {1, 4, 4}, "Wall");
     wall->SetTag("Wall");
@@ -186,6 +212,20 @@ TEST_F(PhysicsTest, ABodyMovedIntoAWallByItsTransformIsPushedOutAndHearsTheWalls
     // Without the solver it would be at x = 6 by now.
     EXPECT_LT(monster->transform()->position().x, 1.25f);
     EXPECT_GT(log->collisionStays, 30);
+}
+
+TEST_F(PhysicsTest, AStaticWallMovedByGameCodeBlocksAtItsNewPlace) {
+    SceneObject* wall = Box("Wall", {2, 0, 20}, {1, 4, 4}, "Wall");
+    Steps(10);  // long enough for Bullet to take it for a shape that stays put
+    wall->transform()->SetPosition({2, 0, 0});
+    SceneObject* monster = Ball("Monster", {0, 0, 0}, 0.5f, false);
+    auto* log = monster->AddComponent<ContactLog>();
+    monster->AddComponent<StepMover>()->velocity = {5, 0, 0};
+
+    Steps(60);
+    ASSERT_GE(log->collisionEnters, 1);
+    EXPECT_EQ(log->firstCollision.collider->sceneObject(), wall);
+    EXPECT_LT(monster->transform()->position().x, 1.25f);
 }
 
 TEST_F(PhysicsTest, SwitchingOffPlayerAgainstWallPassLetsTheRobotThrough) {
