@@ -3,6 +3,7 @@
 #include "game/account/player_info.h"
 #include "game/data/cell_forms.h"
 #include "game/data/item_manager.h"
+#include "game/framework/utility_tool.h"
 
 namespace Infos {
 
@@ -83,41 +84,6 @@ void C_Decomposition::DeclareFields(engine::FieldTable<C_Decomposition>& f) {
 namespace {
 
 constexpr const char* kRewardList = "C_Decomposition.Entities_Decomposition_Reward";
-
-// The memory chips that level a part of that kind, and their identifier.
-UseItemType MemoryChipOf(RoboPartType type) {
-    switch (type) {
-        case RoboPartType::Arm_Left:
-            return UseItemType::Memory_Weapon;
-        case RoboPartType::Arm_Right:
-            return UseItemType::Memory_Arm;
-        case RoboPartType::Body:
-            return UseItemType::Memory_Body;
-        case RoboPartType::Leg:
-            return UseItemType::Memory_Leg;
-        case RoboPartType::Pet1:
-            return UseItemType::Memory_Pet;
-        default:
-            return UseItemType::None;
-    }
-}
-
-ItemID MemoryChipIdOf(UseItemType type) {
-    switch (type) {
-        case UseItemType::Memory_Weapon:
-            return ItemID::Itm_UP_N_MemChip_WP;
-        case UseItemType::Memory_Arm:
-            return ItemID::Itm_UP_N_MemChip_RH;
-        case UseItemType::Memory_Body:
-            return ItemID::Itm_UP_N_MemChip_BD;
-        case UseItemType::Memory_Leg:
-            return ItemID::Itm_UP_N_MemChip_LEG;
-        case UseItemType::Memory_Pet:
-            return ItemID::Itm_UP_N_MemChip_PET;
-        default:
-            return ItemID::none_drop;
-    }
-}
 
 const ItemOption* RankOf(const Item& item) {
     const ItemOption* rank = item.FindOptionKey(ItemOptionKey::Rank);
@@ -204,8 +170,9 @@ std::vector<std::shared_ptr<Item>> C_Decomposition::GetDecompositionInfo(const I
             engine::Debug::LogError(
                 "C_User_01_UpgradeCost is not loaded; decomposition returns no level costs");
         }
-        const UseItemType chip = MemoryChipOf(info->partType);
-        if (memory > 1) AddUseItem(result, chip, MemoryChipIdOf(chip), memory / 2);
+        const UseItemType chip = UtilityTool::Get().ConvertMemoryChipByRoboPartType(info->partType);
+        if (memory > 1)
+            AddUseItem(result, chip, UtilityTool::Get().ConvertMemoryChipIdByUseItemType(chip), memory / 2);
         if (gold > 1) AddUseItem(result, UseItemType::Gold, ItemID::Value_ACC_N_Gold, gold / 2);
     }
 
@@ -228,7 +195,7 @@ std::vector<std::shared_ptr<Item>> C_Decomposition::GetDecompositionInfo(const I
 
 UseItemType C_Decomposition::ConvertUseItemTypeByRewardKey(const std::string& rewardKey,
                                                            RoboPartType partType) {
-    if (rewardKey == "Memory") return MemoryChipOf(partType);
+    if (rewardKey == "Memory") return UtilityTool::Get().ConvertMemoryChipByRoboPartType(partType);
     if (rewardKey == "Gold") return UseItemType::Gold;
     if (rewardKey == "Stamp") return UseItemType::Stamp;
     return UseItemType::None;

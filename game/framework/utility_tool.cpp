@@ -241,55 +241,41 @@ std::string UtilityTool::ConvertTime_MMSS(int second) const {
     return engine::Format("{0}:{1}", minuteText, secondText);
 }
 
+namespace {
+// Each memory chip kind, the part kind it levels, and its item.
+struct MemoryChip {
+    UseItemType chip;
+    RoboPartType part;
+    ItemID id;
+};
+constexpr MemoryChip kMemoryChips[] = {
+    {UseItemType::Memory_Weapon, RoboPartType::Arm_Left, ItemID::Itm_UP_N_MemChip_WP},
+    {UseItemType::Memory_Arm, RoboPartType::Arm_Right, ItemID::Itm_UP_N_MemChip_RH},
+    {UseItemType::Memory_Body, RoboPartType::Body, ItemID::Itm_UP_N_MemChip_BD},
+    {UseItemType::Memory_Leg, RoboPartType::Leg, ItemID::Itm_UP_N_MemChip_LEG},
+    {UseItemType::Memory_Pet, RoboPartType::Pet1, ItemID::Itm_UP_N_MemChip_PET},
+};
+const MemoryChip* FindChip(UseItemType chip) {
+    for (const MemoryChip& row : kMemoryChips)
+        if (row.chip == chip) return &row;
+    return nullptr;
+}
+}  // namespace
+
 RoboPartType UtilityTool::ConvertMemoryChipByUseItem(UseItemType useItemType) const {
-    switch (useItemType) {
-        case UseItemType::Memory_Weapon:
-            return RoboPartType::Arm_Left;
-        case UseItemType::Memory_Arm:
-            return RoboPartType::Arm_Right;
-        case UseItemType::Memory_Body:
-            return RoboPartType::Body;
-        case UseItemType::Memory_Leg:
-            return RoboPartType::Leg;
-        case UseItemType::Memory_Pet:
-            return RoboPartType::Pet1;
-        default:
-            return RoboPartType::End;
-    }
+    const MemoryChip* row = FindChip(useItemType);
+    return row ? row->part : RoboPartType::End;
 }
 
 UseItemType UtilityTool::ConvertMemoryChipByRoboPartType(RoboPartType roboPartType) const {
-    switch (roboPartType) {
-        case RoboPartType::Arm_Left:
-            return UseItemType::Memory_Weapon;
-        case RoboPartType::Arm_Right:
-            return UseItemType::Memory_Arm;
-        case RoboPartType::Body:
-            return UseItemType::Memory_Body;
-        case RoboPartType::Leg:
-            return UseItemType::Memory_Leg;
-        case RoboPartType::Pet1:
-            return UseItemType::Memory_Pet;
-        default:
-            return UseItemType::None;
-    }
+    for (const MemoryChip& row : kMemoryChips)
+        if (row.part == roboPartType) return row.chip;
+    return UseItemType::None;  // Pet2 and End too
 }
 
 ItemID UtilityTool::ConvertMemoryChipIdByUseItemType(UseItemType memoryType) const {
-    switch (memoryType) {
-        case UseItemType::Memory_Weapon:
-            return ItemID::Itm_UP_N_MemChip_WP;
-        case UseItemType::Memory_Arm:
-            return ItemID::Itm_UP_N_MemChip_RH;
-        case UseItemType::Memory_Body:
-            return ItemID::Itm_UP_N_MemChip_BD;
-        case UseItemType::Memory_Leg:
-            return ItemID::Itm_UP_N_MemChip_LEG;
-        case UseItemType::Memory_Pet:
-            return ItemID::Itm_UP_N_MemChip_PET;
-        default:
-            return ItemID::none_drop;
-    }
+    const MemoryChip* row = FindChip(memoryType);
+    return row ? row->id : ItemID::none_drop;
 }
 
 // ---- languages --------------------------------------------------------------------------------------

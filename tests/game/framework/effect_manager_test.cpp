@@ -9,7 +9,7 @@
 #include "engine/core/time.h"
 #include "game/framework/effect_manager.h"
 #include "game/framework/robo_resources.h"
-#include "support/engine_fixture.h"
+#include "game/framework/shipped_effects_fixture.h"
 
 namespace {
 
@@ -17,21 +17,8 @@ using namespace engine;
 using Managers::EffectManager;
 using ActionType = EffectManager::ActionType;
 
-class EffectManagerTest : public korvane_test::EngineTest {
+class EffectManagerTest : public korvane_test::ShippedEffectsTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        RoboResources::UnLoadAll();
-        RoboResources::SetBundle(
-            "effect", AssetBundle::LoadFromFile(std::filesystem::path(KORVANE_PATCH_DIR) / "Korvane" /
-                                                "Patches_0.4" / "Android" / "effect"));
-        ASSERT_NE(RoboResources::Find("effect"), nullptr);
-    }
-    void TearDown() override {
-        Time::SetTimeScale(1);
-        EngineTest::TearDown();
-        RoboResources::UnLoadAll();
-    }
     static EffectManager* Effects() { return EffectManager::GetManager(); }
 };
 

@@ -16,6 +16,7 @@
 #include "engine/core/preferences.h"
 #include "engine/core/template.h"
 #include "engine/math/random.h"
+#include "game/content/content_fixture.h"
 #include "game/data/pilot_infos.h"
 #include "game/framework/sound_manager.h"
 #include "support/engine_fixture.h"
@@ -257,6 +258,20 @@ TEST_F(SoundComponentsTest, AnOwnPlayerIsCutWhenItsWatchedObjectGoes) {
     shot->transform()->Find("Bullet")->sceneObject()->SetActive(false);
     Frames(2);
     EXPECT_EQ(caller->audioSource->oneShotCount(), 0) << "cut when the watched object is gone";
+
+    // While the watched object stays, the sound plays out and the watch ends a second after the clip.
+    SceneObject* kept = Make(R"({"name": "Kept", "children": [{"name": "Bullet"}], "components": [
+        {"type": "SoundCaller", "audioSourceName": "Robo_Re", "destoryStop": true, "destoryTarget": "Bullet"}]})");
+    SoundCaller* keptCaller = kept->GetComponent<SoundCaller>();
+    Frames(6);
+    EXPECT_EQ(keptCaller->audioSource->oneShotCount(), 1);
+    Frames(84);  // 1.5 s: past the clip's 0.2 s and the second after it
+    EXPECT_FALSE(keptCaller->HasRoutine("SoundRoutine"));
+
+    // With nothing to watch the sound is cut at once.
+    SceneObject* unwatched = Make(R"({"name": "Unwatched", "components": [
+        {"type": "SoundCaller", "audioSourceName": "Robo_Re", "destoryStop": true}]})");
+    EXPECT_EQ(unwatched->GetComponent<SoundCaller>()->audioSource->oneShotCount(), 0);
 }
 
 TEST_F(SoundComponentsTest, ASoundSourcePlaysAtTheMasterVolumeOfItsType) {
@@ -281,8 +296,7 @@ TEST_F(SoundComponentsTest, ASoundSourcePlaysAtTheMasterVolumeOfItsType) {
 
 // Every voice line a pilot of the shipped table can say exists in the three voice languages.
 TEST_F(SoundManagerTest, EveryPilotLineExistsInEveryVoiceLanguage) {
-    auto local = AssetBundle::LoadFromFile(std::filesystem::path(KORVANE_PATCH_DIR) / "Korvane" /
-                                           "Patches_0.4" / "Android" / "local");
+    auto local = korvane_test::OpenShippedBundle("local");
     ASSERT_NE(local, nullptr);
     auto* pilots = local->LoadAsset<Infos::PilotInfos>("PilotInfos");
     ASSERT_NE(pilots, nullptr);

@@ -275,6 +275,24 @@ TEST_F(UtilityToolSceneTest, WanderingGoesWhereTheWallIsFarthest) {
     EXPECT_EQ(up, first.normalized());
 }
 
+TEST_F(UtilityToolSceneTest, TreesAreWalkedDepthFirstAndEmptiedAtTheEndOfTheFrame) {
+    engine::SceneObject* stage = engine::SceneObject::Create("Stage");
+    for (const char* name : {"A", "B"}) {
+        engine::SceneObject* child = engine::SceneObject::Create(name);
+        child->transform()->SetParent(stage->transform(), false);
+        engine::SceneObject::Create(std::string(name) + "1")->transform()->SetParent(child->transform(), false);
+    }
+    std::vector<std::string> walked;
+    Tool().RecursionTransform(stage->transform(), [&](engine::Transform* t) { walked.push_back(t->name()); });
+    EXPECT_EQ(walked, (std::vector<std::string>{"Stage", "A", "A1", "B", "B1"}));
+
+    Tool().DestoryChild(stage->transform());
+    EXPECT_EQ(stage->transform()->childCount(), 2) << "still there until the frame ends";
+    Frames(1);
+    EXPECT_EQ(stage->transform()->childCount(), 0);
+    EXPECT_TRUE(stage->activeSelf());
+}
+
 TEST_F(UtilityToolSceneTest, ScreenPointsGoBetweenTheBattleAndInterfaceCameras) {
     engine::SceneObject* main = engine::SceneObject::Create("Main Camera");
     main->SetTag("MainCamera");
