@@ -16,14 +16,15 @@ Vector2 Lerp2(const Vector2& a, const Vector2& b, const Vector2& t) {
 void CollectRectTree(RectTransform* top, std::vector<RectTransform*>& out) {
     out.push_back(top);
     for (const auto& child : top->sceneObject()->children())
-        if (auto* rect = dynamic_cast<RectTransform*>(child->transform())) CollectRectTree(rect, out);
+        if (RectTransform* rect = child->rectTransform()) CollectRectTree(rect, out);
 }
 
 }  // namespace
 
 Rect RectTransform::ParentRect() const {
-    if (const auto* parentRect = dynamic_cast<const RectTransform*>(parent())) return parentRect->rect();
-    return Rect();
+    const SceneObject* parent = sceneObject()->parent();
+    const RectTransform* parentRect = parent ? parent->rectTransform() : nullptr;
+    return parentRect ? parentRect->rect() : Rect();
 }
 
 Vector2 RectTransform::AnchorReference() const {
@@ -33,8 +34,19 @@ Vector2 RectTransform::AnchorReference() const {
 }
 
 Rect RectTransform::rect() const {
-    Vector2 size = Vector2::Scale(ParentRect().size(), anchorMax_ - anchorMin_) + sizeDelta_;
-    return Rect(-Vector2::Scale(pivot_, size), size);
+    if (rectStale_) {
+        Vector2 size = Vector2::Scale(ParentRect().size(), anchorMax_ - anchorMin_) + sizeDelta_;
+        rect_ = Rect(-Vector2::Scale(pivot_, size), size);
+        rectStale_ = false;
+    }
+    return rect_;
+}
+
+void RectTransform::MarkRectStale() {
+    if (rectStale_) return;
+    rectStale_ = true;
+    for (const auto& child : sceneObject()->children())
+        if (RectTransform* rect = child->rectTransform()) rect->MarkRectStale();
 }
 
 Rect RectTransform::RectInParent() const {
@@ -60,6 +72,7 @@ void RectTransform::ChangeGeometry(Change&& change) {
     kept.reserve(tree.size());
     for (RectTransform* t : tree) kept.push_back(t->anchoredPosition());
     change();
+    MarkRectStale();
     for (size_t i = 0; i < tree.size(); ++i) tree[i]->SetAnchoredPosition(kept[i]);
 }
 
@@ -104,6 +117,7 @@ void RectTransform::CopyGeometryFrom(const RectTransform& other) {
     anchorMax_ = other.anchorMax_;
     pivot_ = other.pivot_;
     sizeDelta_ = other.sizeDelta_;
+    MarkRectStale();
 }
 
 void RectTransform::DeclareFields(FieldTable<RectTransform>& f) {

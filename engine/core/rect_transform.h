@@ -11,6 +11,9 @@
 // Coordinates are in the parent's local space, y up. A parent that is no rect transform counts as a
 // rectangle of size zero at its origin. The anchored position is kept through changes of anchors, pivot
 // and size, the element's own and its rect-transform ancestors' (their children move with them).
+//
+// The rectangle is cached: a change of an element's anchors, pivot or size, or of its parent, marks it and
+// the rect transforms below it, and a marked one recomputes its rectangle from its parent's when next read.
 #include "engine/core/transform.h"
 #include "engine/math/rect.h"
 #include "engine/math/vector2.h"
@@ -49,6 +52,12 @@ public:
     static void DeclareFields(FieldTable<RectTransform>& f);
 
 private:
+    friend class SceneObject;
+    friend class Transform;
+
+    // Its rectangle, and those below it, are to be recomputed. A stale rectangle has only stale ones
+    // below it (reading one brings its ancestors' up to date first), so marking stops at a stale one.
+    void MarkRectStale();
     // The parent's rectangle in the parent's local space.
     Rect ParentRect() const;
     // The anchors' reference point for this pivot, in the parent's local space.
@@ -62,6 +71,8 @@ private:
     Vector2 anchorMax_{0.5f, 0.5f};
     Vector2 pivot_{0.5f, 0.5f};
     Vector2 sizeDelta_{100, 100};
+    mutable Rect rect_;
+    mutable bool rectStale_ = true;
 };
 
 }  // namespace engine

@@ -33,8 +33,14 @@ void FindAll(const SceneObject* object, Pred&& pred, std::vector<SceneObject*>& 
 }  // namespace
 
 SceneObject::SceneObject(std::string name, TransformKind kind) : name_(std::move(name)) {
-    std::unique_ptr<Transform> transform =
-        kind == TransformKind::Rect ? std::make_unique<RectTransform>() : std::make_unique<Transform>();
+    std::unique_ptr<Transform> transform;
+    if (kind == TransformKind::Rect) {
+        auto rect = std::make_unique<RectTransform>();
+        rectTransform_ = rect.get();
+        transform = std::move(rect);
+    } else {
+        transform = std::make_unique<Transform>();
+    }
     transform->owner_ = this;
     transform_ = transform.get();
     components_.push_back(std::move(transform));
@@ -71,6 +77,7 @@ SceneObject* SceneObject::Attach(std::unique_ptr<SceneObject> object, Transform*
     parentObject->children_.push_back(std::move(object));
     ForEachInTree(raw, [&](SceneObject* o) { o->scene_ = parentObject->scene_; });
     raw->transform_->MarkWorldChanged();
+    if (raw->rectTransform_) raw->rectTransform_->MarkRectStale();
     if (worldPositionStays) {
         raw->transform_->SetPosition(worldPosition);
         raw->transform_->SetRotation(worldRotation);

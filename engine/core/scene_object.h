@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/component_cast.h"
 #include "engine/core/rect_transform.h"
 #include "engine/core/transform.h"
 
@@ -44,7 +45,7 @@ public:
 
     Transform* transform() const { return transform_; }
     // nullptr when the object was made with a plain transform.
-    RectTransform* rectTransform() const { return dynamic_cast<RectTransform*>(transform_); }
+    RectTransform* rectTransform() const { return rectTransform_; }
     Scene* scene() const { return scene_; }
     bool isDormant() const { return scene_ == nullptr; }
     SceneObject* parent() const { return parent_; }
@@ -62,7 +63,7 @@ public:
     template <class T>
     T* GetComponent() const {
         for (const auto& c : components_)
-            if (T* found = dynamic_cast<T*>(c.get())) return found;
+            if (T* found = ComponentAs<T>(c.get())) return found;
         return nullptr;
     }
     template <class T>
@@ -74,7 +75,7 @@ public:
     std::vector<T*> GetComponents() const {
         std::vector<T*> found;
         for (const auto& c : components_)
-            if (T* t = dynamic_cast<T*>(c.get())) found.push_back(t);
+            if (T* t = ComponentAs<T>(c.get())) found.push_back(t);
         return found;
     }
     // This object first, then its descendants depth first; inactive objects only when asked.
@@ -116,7 +117,7 @@ private:
     void CollectInChildren(std::vector<T*>& found, bool includeInactive) const {
         if (!includeInactive && !activeInHierarchy_ && !isDormant()) return;
         for (const auto& c : components_)
-            if (T* t = dynamic_cast<T*>(c.get())) found.push_back(t);
+            if (T* t = ComponentAs<T>(c.get())) found.push_back(t);
         for (const auto& child : children_) child->CollectInChildren<T>(found, includeInactive);
     }
 
@@ -128,6 +129,9 @@ private:
     Scene* scene_ = nullptr;
     SceneObject* parent_ = nullptr;
     Transform* transform_ = nullptr;
+    // The same transform when it is a rect transform (an object keeps the transform it was made with),
+    // kept apart so that the interface reads it without a cast.
+    RectTransform* rectTransform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
     std::vector<std::unique_ptr<SceneObject>> children_;
 };

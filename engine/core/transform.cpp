@@ -277,6 +277,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         scene->roots_.push_back(std::move(moving));
     }
     MarkWorldChanged();
+    if (RectTransform* rect = self->rectTransform()) rect->MarkRectStale();
     std::vector<SceneObject*> stack{self};
     while (!stack.empty()) {
         SceneObject* o = stack.back();

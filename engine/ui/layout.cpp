@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 
 #include "engine/core/rect_transform.h"
 #include "engine/core/scene_object.h"
@@ -21,17 +20,43 @@ float Share(TextAnchor anchor, int axis) {
     return (axis == 0 ? index % 3 : index / 3) * 0.5f;
 }
 
-bool InLayout(const SceneObject* child) {
-    if (!child->activeSelf() || !child->rectTransform()) return false;
-    const LayoutElement* element = child->GetComponent<LayoutElement>();
-    return !(element && element->ignoreLayout);
+// An element under the root being rebuilt, with its layout components looked up once per rebuild
+// (nothing a rebuild does adds, removes or switches components).
+struct Node {
+    RectTransform* rect = nullptr;
+    HorizontalOrVerticalLayoutGroup* row = nullptr;
+    GridLayoutGroup* grid = nullptr;
+    Text* text = nullptr;
+    LayoutElement* element = nullptr;
+    ContentSizeFitter* fitter = nullptr;
+    std::vector<Node> children;   // its active rect children
+    std::vector<Node*> inLayout;  // those of them its group places
+    Sizes sizes;                  // along the axis of the pass
+};
+
+// An element not ignoring layout; that flag counts even on a component that is not live.
+bool InLayout(const Node& child) { return !(child.element && child.element->ignoreLayout); }
+
+void Gather(RectTransform& rect, Node& node) {
+    const SceneObject* object = rect.sceneObject();
+    node.rect = &rect;
+    node.row = object->GetComponent<HorizontalOrVerticalLayoutGroup>();
+    node.grid = object->GetComponent<GridLayoutGroup>();
+    node.text = object->GetComponent<Text>();
+    node.element = object->GetComponent<LayoutElement>();
+    node.fitter = object->GetComponent<ContentSizeFitter>();
+    for (const auto& child : object->children())
+        if (child->activeSelf() && child->rectTransform()) {
+            node.children.emplace_back();
+            Gather(*child->rectTransform(), node.children.back());
+        }
+    for (Node& child : node.children)
+        if (InLayout(child)) node.inLayout.push_back(&child);
 }
 
-std::vector<RectTransform*> LayoutChildren(const SceneObject* object) {
-    std::vector<RectTransform*> children;
-    for (const auto& child : object->children())
-        if (InLayout(child.get())) children.push_back(child->rectTransform());
-    return children;
+template <class C>
+bool Live(const C* component) {
+    return component && component->isLive();
 }
 
 float Along(Vector2 v, int axis) { return axis == 0 ? v.x : v.y; }
@@ -41,20 +66,19 @@ public:
     explicit Pass(int axis) : axis_(axis) {}
 
     // Children first: what each element wants along the axis.
-    void Measure(RectTransform& rect) {
-        SceneObject* object = rect.sceneObject();
-        for (const auto& child : object->children())
-            if (child->activeSelf() && child->rectTransform()) Measure(*child->rectTransform());
+    void Measure(Node& node) {
+        for (Node& child : node.children) Measure(child);
         Sizes sizes;
-        if (auto* group = object->GetComponent<HorizontalOrVerticalLayoutGroup>(); group && group->isLive()) {
-            sizes = MeasureRow(*group);
-        } else if (auto* grid = object->GetComponent<GridLayoutGroup>(); grid && grid->isLive()) {
-            sizes = MeasureGrid(*grid);
-        } else if (auto* text = object->GetComponent<Text>(); text && text->isLive()) {
-            const float size = axis_ == 0 ? text->PreferredSize().x : text->PreferredHeightAt(rect.rect().width);
+        if (Live(node.row)) {
+            sizes = MeasureRow(node, *node.row);
+        } else if (Live(node.grid)) {
+            sizes = MeasureGrid(node, *node.grid);
+        } else if (Live(node.text)) {
+            const float size = axis_ == 0 ? node.text->PreferredSize().x
+                                          : node.text->PreferredHeightAt(node.rect->rect().width);
             sizes = {0, size, 0};
         }
-        if (auto* element = object->GetComponent<LayoutElement>(); element && element->isLive()) {
+        if (const LayoutElement* element = node.element; Live(element)) {
             const float min = axis_ == 0 ? element->minWidth : element->minHeight;
             const float preferred = axis_ == 0 ? element->preferredWidth : element->preferredHeight;
             const float flexible = axis_ == 0 ? element->flexibleWidth : element->flexibleHeight;
@@ -63,25 +87,21 @@ public:
             if (flexible >= 0) sizes.flexible = flexible;
         }
         sizes.preferred = std::max(sizes.preferred, sizes.min);
-        sizes_[&rect] = sizes;
+        node.sizes = sizes;
     }
 
     // Parents first: fitters size themselves, groups size and place their children.
-    void Place(RectTransform& rect) {
-        SceneObject* object = rect.sceneObject();
-        if (auto* fitter = object->GetComponent<ContentSizeFitter>(); fitter && fitter->isLive()) {
+    void Place(Node& node) {
+        if (const ContentSizeFitter* fitter = node.fitter; Live(fitter)) {
             const FitMode fit = axis_ == 0 ? fitter->horizontalFit : fitter->verticalFit;
-            if (fit != FitMode::Unconstrained) {
-                const Sizes& sizes = sizes_[&rect];
-                SetSize(rect, fit == FitMode::MinSize ? sizes.min : sizes.preferred);
-            }
+            if (fit != FitMode::Unconstrained)
+                SetSize(*node.rect, fit == FitMode::MinSize ? node.sizes.min : node.sizes.preferred);
         }
-        if (auto* group = object->GetComponent<HorizontalOrVerticalLayoutGroup>(); group && group->isLive())
-            PlaceRow(rect, *group);
-        else if (auto* grid = object->GetComponent<GridLayoutGroup>(); grid && grid->isLive())
-            PlaceGrid(rect, *grid);
-        for (const auto& child : object->children())
-            if (child->activeSelf() && child->rectTransform()) Place(*child->rectTransform());
+        if (Live(node.row))
+            PlaceRow(node, *node.row);
+        else if (Live(node.grid))
+            PlaceGrid(node, *node.grid);
+        for (Node& child : node.children) Place(child);
     }
 
 private:
@@ -90,24 +110,24 @@ private:
     }
     float Leading(const LayoutGroup& g) const { return axis_ == 0 ? g.padding.left : g.padding.top; }
 
-    Sizes ChildSizes(RectTransform* child, bool controlled, bool forceExpand) {
-        Sizes sizes = sizes_[child];
+    Sizes ChildSizes(const Node& child, bool controlled, bool forceExpand) {
+        Sizes sizes = child.sizes;
         if (!controlled) {
-            const float current = Along(child->rect().size(), axis_);
+            const float current = Along(child.rect->rect().size(), axis_);
             sizes = {current, current, 0};
         }
         if (forceExpand) sizes.flexible = std::max(sizes.flexible, 1.0f);
         return sizes;
     }
 
-    Sizes MeasureRow(const HorizontalOrVerticalLayoutGroup& g) {
+    Sizes MeasureRow(const Node& node, const HorizontalOrVerticalLayoutGroup& g) {
         const bool alongMain = (axis_ == 1) == g.vertical();
         const bool controlled = axis_ == 0 ? g.childControlWidth : g.childControlHeight;
         const bool expand = axis_ == 0 ? g.childForceExpandWidth : g.childForceExpandHeight;
-        const auto children = LayoutChildren(g.sceneObject());
+        const auto& children = node.inLayout;
         Sizes total;
-        for (RectTransform* child : children) {
-            const Sizes c = ChildSizes(child, controlled, expand);
+        for (const Node* child : children) {
+            const Sizes c = ChildSizes(*child, controlled, expand);
             if (alongMain) {
                 total.min += c.min;
                 total.preferred += c.preferred;
@@ -124,26 +144,27 @@ private:
         return total;
     }
 
-    void PlaceRow(RectTransform& rect, const HorizontalOrVerticalLayoutGroup& g) {
+    void PlaceRow(const Node& node, const HorizontalOrVerticalLayoutGroup& g) {
         const bool alongMain = (axis_ == 1) == g.vertical();
         const bool controlled = axis_ == 0 ? g.childControlWidth : g.childControlHeight;
         const bool expand = axis_ == 0 ? g.childForceExpandWidth : g.childForceExpandHeight;
-        const auto children = LayoutChildren(g.sceneObject());
-        const float inner = Along(rect.rect().size(), axis_) - Padding(g);
+        const auto& children = node.inLayout;
+        const float inner = Along(node.rect->rect().size(), axis_) - Padding(g);
         const float share = Share(g.childAlignment, axis_);
         if (!alongMain) {
-            for (RectTransform* child : children) {
-                const Sizes c = ChildSizes(child, controlled, expand);
-                float size = Along(child->rect().size(), axis_);
+            for (const Node* child : children) {
+                const Sizes c = ChildSizes(*child, controlled, expand);
+                float size = Along(child->rect->rect().size(), axis_);
                 if (controlled) size = std::max(c.min, c.flexible > 0 ? inner : std::min(c.preferred, inner));
-                Put(child, Leading(g) + (inner - size) * share, size);
+                Put(child->rect, Leading(g) + (inner - size) * share, size);
             }
             return;
         }
         std::vector<Sizes> sizes;
+        sizes.reserve(children.size());
         float preferred = 0, flexible = 0;
-        for (RectTransform* child : children) {
-            sizes.push_back(ChildSizes(child, controlled, expand));
+        for (const Node* child : children) {
+            sizes.push_back(ChildSizes(*child, controlled, expand));
             preferred += sizes.back().preferred;
             flexible += sizes.back().flexible;
         }
@@ -154,7 +175,7 @@ private:
         for (size_t i = 0; i < children.size(); ++i) {
             float size = sizes[i].preferred;
             if (controlled && flexible > 0 && surplus > 0) size += surplus * sizes[i].flexible / flexible;
-            Put(children[i], pos, controlled ? size : -1);
+            Put(children[i]->rect, pos, controlled ? size : -1);
             pos += size + g.spacing;
         }
     }
@@ -169,9 +190,9 @@ private:
         return std::max(1, static_cast<int>(std::floor((width + g.spacing.x + 0.001f) / (g.cellSize.x + g.spacing.x))));
     }
 
-    Sizes MeasureGrid(const GridLayoutGroup& g) {
-        const size_t count = LayoutChildren(g.sceneObject()).size();
-        const float width = g.sceneObject()->rectTransform()->rect().width - g.padding.left - g.padding.right;
+    Sizes MeasureGrid(const Node& node, const GridLayoutGroup& g) {
+        const size_t count = node.inLayout.size();
+        const float width = node.rect->rect().width - g.padding.left - g.padding.right;
         const int columns = Columns(g, axis_ == 0 && g.constraint == GridConstraint::Flexible ? 0 : width, count);
         const int rows = count == 0 ? 0 : static_cast<int>((count + columns - 1) / columns);
         const int cells = axis_ == 0 ? std::min<int>(columns, static_cast<int>(count)) : rows;
@@ -180,19 +201,19 @@ private:
         return {size, size, 0};
     }
 
-    void PlaceGrid(RectTransform& rect, const GridLayoutGroup& g) {
-        const auto children = LayoutChildren(g.sceneObject());
-        const float width = rect.rect().width - g.padding.left - g.padding.right;
+    void PlaceGrid(const Node& node, const GridLayoutGroup& g) {
+        const auto& children = node.inLayout;
+        const float width = node.rect->rect().width - g.padding.left - g.padding.right;
         const int columns = Columns(g, width, children.size());
         const int rows = children.empty() ? 0 : static_cast<int>((children.size() + columns - 1) / columns);
         const int cells = axis_ == 0 ? std::min<int>(columns, static_cast<int>(children.size())) : rows;
         const float cell = Along(g.cellSize, axis_), gap = Along(g.spacing, axis_);
         const float block = cells * cell + std::max(0, cells - 1) * gap;
-        const float inner = Along(rect.rect().size(), axis_) - Padding(g);
+        const float inner = Along(node.rect->rect().size(), axis_) - Padding(g);
         const float start = Leading(g) + (inner - block) * Share(g.childAlignment, axis_);
         for (size_t i = 0; i < children.size(); ++i) {
             const int index = axis_ == 0 ? static_cast<int>(i) % columns : static_cast<int>(i) / columns;
-            Put(children[i], start + index * (cell + gap), cell);
+            Put(children[i]->rect, start + index * (cell + gap), cell);
         }
     }
 
@@ -222,16 +243,17 @@ private:
     }
 
     int axis_;
-    std::unordered_map<RectTransform*, Sizes> sizes_;
 };
 
 }  // namespace
 
 void LayoutRebuilder::Rebuild(RectTransform& root) {
+    Node tree;
+    Gather(root, tree);
     for (int axis = 0; axis < 2; ++axis) {
         Pass pass(axis);
-        pass.Measure(root);
-        pass.Place(root);
+        pass.Measure(tree);
+        pass.Place(tree);
     }
 }
 

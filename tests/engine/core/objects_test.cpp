@@ -189,6 +189,55 @@ TEST_F(ObjectsTest, GetComponentFindsBaseTypesOnTheObjectChildrenAndParents) {
     EXPECT_EQ(parent->GetComponentInChildren<HookRecorder>(true), rec);
 }
 
+// A small tree of component classes: one without a registration of its own, one that is also a
+// handler-style interface.
+class Tool : public Behaviour {
+    KORVANE_COMPONENT(Tool, Behaviour)
+};
+class Hammer : public Tool {
+    KORVANE_COMPONENT(Hammer, Tool)
+};
+class ClawHammer : public Hammer {};
+class Adjustable {
+public:
+    virtual ~Adjustable() = default;
+};
+class Wrench : public Tool, public Adjustable {
+    KORVANE_COMPONENT(Wrench, Tool)
+};
+
+TEST_F(ObjectsTest, GetComponentAnswersForEachObjectsOwnClass) {
+    // Asked in an order where an answer kept for one class would be wrong for the next.
+    SceneObject* o = SceneObject::Create("Toolbox");
+    auto* claw = static_cast<ClawHammer*>(o->AddComponent(std::make_unique<ClawHammer>()));
+    SceneObject* h = SceneObject::Create("Hammer");
+    auto* hammer = h->AddComponent<Hammer>();
+    SceneObject* t = SceneObject::Create("Tool");
+    auto* tool = t->AddComponent<Tool>();
+    SceneObject* w = SceneObject::Create("Wrench");
+    auto* wrench = w->AddComponent<Wrench>();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "first asks" : "asked again");
+        EXPECT_EQ(o->GetComponent<Hammer>(), claw);
+        EXPECT_EQ(h->GetComponent<ClawHammer>(), nullptr) << "a hammer is no claw hammer";
+        EXPECT_EQ(o->GetComponent<ClawHammer>(), claw);
+        EXPECT_EQ(h->GetComponent<Hammer>(), hammer);
+        EXPECT_EQ(t->GetComponent<Hammer>(), nullptr);
+        EXPECT_EQ(h->GetComponent<Tool>(), hammer);
+        EXPECT_EQ(t->GetComponent<Tool>(), tool);
+        EXPECT_EQ(w->GetComponent<Adjustable>(), static_cast<Adjustable*>(wrench));
+        EXPECT_EQ(h->GetComponent<Adjustable>(), nullptr);
+        EXPECT_EQ(w->GetComponent<Hammer>(), nullptr);
+        EXPECT_EQ(o->GetComponent<Transform>(), o->transform());
+    }
+    auto* second = o->AddComponent<Wrench>();
+    auto* third = o->AddComponent<Tool>();
+    EXPECT_EQ(o->GetComponents<Tool>(), (std::vector<Tool*>{claw, second, third}));
+    EXPECT_EQ(o->GetComponents<Hammer>(), std::vector<Hammer*>{claw});
+    w->transform()->SetParent(o->transform());
+    EXPECT_EQ(o->GetComponentsInChildren<Wrench>(), (std::vector<Wrench*>{second, wrench}));
+}
+
 TEST_F(ObjectsTest, KeptObjectsSurviveASceneLoadWhileTheOthersAreDestroyed) {
     Engine::Get().RegisterScene("Next", [](Scene&) { SceneObject::Create("FromNext"); });
     SceneObject* kept = SceneObject::Create("Kept");

@@ -295,6 +295,91 @@ TEST_F(RectTransformTest, ChildrenKeepTheirAnchoredPositionsWhenTheParentChanges
     ExpectRect(stretched->RectInParent(), {10, 10, 780, 580}, "children follow the parent's rectangle");
 }
 
+TEST_F(RectTransformTest, StretchedRectanglesFollowEveryChangeAboveThem) {
+    RectTransform* parent = MakeParent();
+    RectTransform* other = MakeParent();
+    other->SetSizeDelta({1000, 500});
+    SceneObject* holder = SceneObject::Create("Holder");
+    auto stretch = [&](RectTransform* parentRect, float inset) {
+        RectTransform* rect = MakeChild(parentRect);
+        rect->SetAnchorMin({0, 0});
+        rect->SetAnchorMax({1, 1});
+        rect->SetSizeDelta({-inset, -inset});
+        return rect;
+    };
+    RectTransform* middle = stretch(parent, 20);
+    RectTransform* leaf = stretch(middle, 10);
+    ExpectRect(leaf->rect(), {-185, -85, 370, 170}, "at the start");
+
+    // Each change comes after the rectangles were read; the one checked has its pivot at its centre.
+    const struct {
+        const char* name;
+        std::function<RectTransform*()> change;  // gives the rect transform to check
+        Vector2 size;
+    } steps[] = {
+        {"the parent resized",
+         [&] {
+             parent->SetSizeDelta({600, 400});
+             return leaf;
+         },
+         {570, 370}},
+        {"the middle's right anchor moved in",
+         [&] {
+             middle->SetAnchorMax({0.5f, 1});
+             return leaf;
+         },
+         {270, 370}},
+        {"the middle under another parent",
+         [&] {
+             middle->SetParent(other, false);
+             return leaf;
+         },
+         {470, 470}},
+        {"the leaf under an object without a rectangle (one of size zero)",
+         [&] {
+             leaf->SetParent(holder->transform(), false);
+             return leaf;
+         },
+         {-10, -10}},
+        {"the leaf back under the middle",
+         [&] {
+             leaf->SetParent(middle, false);
+             return leaf;
+         },
+         {470, 470}},
+        {"a copy of the middle under the first parent",
+         [&] {
+             SceneObject* copy = Instantiate(middle->sceneObject(), parent);
+             return copy->transform()->GetChild(0)->sceneObject()->rectTransform();
+         },
+         {270, 370}},
+        {"an object read while dormant, then attached under the first parent",
+         [&] {
+             auto dormant = SceneObject::CreateDormant("Dormant", TransformKind::Rect);
+             RectTransform* rect = dormant->rectTransform();
+             rect->SetAnchorMin({0, 0});
+             rect->SetAnchorMax({1, 1});
+             rect->SetSizeDelta({-10, -10});
+             ExpectRect(rect->rect(), {5, 5, -10, -10}, "dormant, without a parent");
+             SceneObject::Attach(std::move(dormant), parent, false);
+             return rect;
+         },
+         {590, 390}},
+        {"the middle given the first parent's geometry",
+         [&] {
+             middle->CopyGeometryFrom(*parent);
+             return leaf;
+         },
+         {590, 390}},
+    };
+    for (const auto& step : steps) {
+        RectTransform* checked = step.change();
+        ASSERT_TRUE(checked) << step.name;
+        ExpectRect(checked->rect(), Rect(-step.size / 2, step.size), step.name);
+        ExpectRect(checked->rect(), Rect(-step.size / 2, step.size), std::string(step.name) + ", read again");
+    }
+}
+
 TEST_F(RectTransformTest, TemplatesAndCopiesMakeRectTransforms) {
     const Json json = Json::parse(R"({
         "name": "Window",
