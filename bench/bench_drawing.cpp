@@ -39,7 +39,8 @@ void BuildScene() {
         auto* renderer = o->AddComponent<MeshRenderer>();
         renderer->SetMesh(shapes[i % 4]);
         auto material = std::make_shared<Material>();
-        material->SetColor({0.3f + 0.7f * static_cast<float>(i % 7) / 7, 0.4f, 0.9f - 0.1f * static_cast<float>(i % 5)});
+        material->SetColor(
+            {0.3f + 0.7f * static_cast<float>(i % 7) / 7, 0.4f, 0.9f - 0.1f * static_cast<float>(i % 5)});
         renderer->SetSharedMaterial(material);
     }
     SceneObject* sparks = SceneObject::Create("Sparks");
@@ -59,7 +60,8 @@ void BuildScene() {
         RectTransform* rect = SceneObject::Create("Widget", TransformKind::Rect)->rectTransform();
         rect->SetParent(canvas, false);
         rect->SetSizeDelta({200, 60});
-        rect->SetAnchoredPosition({static_cast<float>(i % 5) * 210 - 420, static_cast<float>(i / 5) * 30 - 900});
+        rect->SetAnchoredPosition(
+            {static_cast<float>(i % 5) * 210 - 420, static_cast<float>(i / 5) * 30 - 900});
         if (i % 3 == 2) {
             auto* label = rect->sceneObject()->AddComponent<Text>();
             label->text = "Stage " + std::to_string(i);

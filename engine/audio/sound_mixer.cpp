@@ -65,7 +65,8 @@ void SoundMixer::Mix(float* out, int frames) {
 
 size_t SoundMixer::voiceCount() {
     std::lock_guard lock(mutex_);
-    return static_cast<size_t>(std::count_if(voices_.begin(), voices_.end(), [](const auto& v) { return !v.second.ended; }));
+    return static_cast<size_t>(
+        std::count_if(voices_.begin(), voices_.end(), [](const auto& v) { return !v.second.ended; }));
 }
 
 }  // namespace engine

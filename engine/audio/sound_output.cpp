@@ -11,7 +11,8 @@ namespace engine {
 namespace {
 
 void MixInto(void* mixer, Uint8* stream, int bytes) {
-    static_cast<SoundMixer*>(mixer)->Mix(reinterpret_cast<float*>(stream), bytes / static_cast<int>(2 * sizeof(float)));
+    static_cast<SoundMixer*>(mixer)->Mix(reinterpret_cast<float*>(stream),
+                                         bytes / static_cast<int>(2 * sizeof(float)));
 }
 
 void QuitAudio() {
@@ -78,7 +79,11 @@ void SoundOutput::Update() {
         for (const AudioSource::Sounding& s : source->sounding()) {
             auto sound = Decoded(*s.clip);
             if (!sound) continue;
-            voices.push_back({{reinterpret_cast<uintptr_t>(source), s.serial}, std::move(sound), s.time, s.volume, s.loop});
+            voices.push_back({{reinterpret_cast<uintptr_t>(source), s.serial},
+                              std::move(sound),
+                              s.time,
+                              s.volume,
+                              s.loop});
         }
     }
     mixer_->SetVoices(voices);

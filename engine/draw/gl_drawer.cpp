@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "engine/assets/resources.h"
 #include "engine/core/engine.h"
@@ -86,6 +87,21 @@ Vector2 RayToSquareEdge(Vector2 origin, float angle) {
     return {std::clamp(origin.x + d.x * t, 0.0f, 1.0f), std::clamp(origin.y + d.y * t, 0.0f, 1.0f)};
 }
 
+// The bound vertex buffer holds vertices of packed floats: attribute i has sizes[i] of them.
+void DescribeFloatVertices(std::initializer_list<int> sizes) {
+    int stride = 0;
+    for (int size : sizes) stride += size;
+    GLuint index = 0;
+    size_t offset = 0;
+    for (int size : sizes) {
+        gl::EnableVertexAttribArray(index);
+        gl::VertexAttribPointer(index++, size, GL_FLOAT, GL_FALSE,
+                                static_cast<GLsizei>(stride * sizeof(float)),
+                                reinterpret_cast<void*>(offset * sizeof(float)));
+        offset += static_cast<size_t>(size);
+    }
+}
+
 bool SameLayoutInput(const TextSettings& a, const TextSettings& b) {
     return a.fontSize == b.fontSize && a.color == b.color && a.richText == b.richText &&
            a.alignment == b.alignment && a.horizontalOverflow == b.horizontalOverflow &&
@@ -137,13 +153,7 @@ bool GlDrawer::Build(std::string& error) {
     gl::GenBuffers(1, &quadBuffer_);
     gl::BindVertexArray(quadArray_);
     gl::BindBuffer(GL_ARRAY_BUFFER, quadBuffer_);
-    const GLsizei stride = sizeof(QuadVertex);
-    gl::EnableVertexAttribArray(0);
-    gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
-    gl::EnableVertexAttribArray(1);
-    gl::VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
-    gl::EnableVertexAttribArray(2);
-    gl::VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(5 * sizeof(float)));
+    DescribeFloatVertices({3, 2, 4});  // position, uv, colour
     gl::GenVertexArrays(1, &emptyArray_);
     gl::BindVertexArray(0);
 
@@ -176,11 +186,7 @@ GlDrawer::~GlDrawer() {
         gl::DeleteBuffers(1, &mesh.vertices);
         gl::DeleteBuffers(1, &mesh.indices);
     }
-    for (auto& [texture, target] : targets_) {
-        gl::DeleteFramebuffers(1, &target.framebuffer);
-        gl::DeleteTextures(1, &target.color);
-        gl::DeleteRenderbuffers(1, &target.depth);
-    }
+    for (auto& [texture, target] : targets_) Release(target);
     for (auto& [texture, uploaded] : textures_) gl::DeleteTextures(1, &uploaded.info.id);
     for (GLuint program : {meshProgram_, quadProgram_, copyProgram_, greyProgram_, glitchProgram_})
         if (program) gl::DeleteProgram(program);
@@ -206,15 +212,17 @@ void GlDrawer::Install() {
 
 // ---- textures and targets -----------------------------------------------------------------------------
 
+void GlDrawer::Release(const Target& target) {
+    gl::DeleteFramebuffers(1, &target.framebuffer);
+    gl::DeleteTextures(1, &target.color);
+    gl::DeleteRenderbuffers(1, &target.depth);
+}
+
 GlDrawer::Target* GlDrawer::TargetFor(RenderTexture& texture) {
     const int w = std::max(1, texture.width()), h = std::max(1, texture.height());
     Target& target = targets_[&texture];
     if (target.framebuffer && target.texture && target.width == w && target.height == h) return &target;
-    if (target.framebuffer) {
-        gl::DeleteFramebuffers(1, &target.framebuffer);
-        gl::DeleteTextures(1, &target.color);
-        gl::DeleteRenderbuffers(1, &target.depth);
-    }
+    if (target.framebuffer) Release(target);
     target = Target{&texture, 0, 0, 0, w, h};
     gl::GenTextures(1, &target.color);
     gl::BindTexture(GL_TEXTURE_2D, target.color);
@@ -259,8 +267,8 @@ GlDrawer::TextureInfo GlDrawer::TextureOf(const Texture2D* texture) {
     gl::GenTextures(1, &uploaded.info.id);
     gl::BindTexture(GL_TEXTURE_2D, uploaded.info.id);
     gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->width(), texture->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                   pixels->data());
+    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->width(), texture->height(), 0, GL_RGBA,
+                   GL_UNSIGNED_BYTE, pixels->data());
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     return uploaded.info;
@@ -291,13 +299,7 @@ const GlDrawer::GpuMesh& GlDrawer::MeshOf(PrimitiveType primitive) {
     gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indices);
     gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)),
                    data.indices.data(), GL_STATIC_DRAW);
-    const GLsizei stride = sizeof(MeshVertex);
-    gl::EnableVertexAttribArray(0);
-    gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
-    gl::EnableVertexAttribArray(1);
-    gl::VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
-    gl::EnableVertexAttribArray(2);
-    gl::VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+    DescribeFloatVertices({3, 3, 2});  // position, normal, uv
     gl::BindVertexArray(0);
     return meshes_.emplace(primitive, mesh).first->second;
 }
@@ -308,9 +310,7 @@ void GlDrawer::BeginFrame() {
     drawCalls_ = 0;
     std::erase_if(targets_, [](const auto& entry) {
         if (entry.second.texture) return false;
-        gl::DeleteFramebuffers(1, &entry.second.framebuffer);
-        gl::DeleteTextures(1, &entry.second.color);
-        gl::DeleteRenderbuffers(1, &entry.second.depth);
+        Release(entry.second);
         return true;
     });
     std::erase_if(textures_, [this](const auto& entry) {
@@ -328,8 +328,9 @@ void GlDrawer::BeginFrame() {
 
 void GlDrawer::DrawCamera(Camera& camera, RenderTexture* picture) {
     RenderTexture* into = picture ? picture : camera.targetTexture();
-    const Rect viewport = picture ? Rect(0, 0, static_cast<float>(picture->width()), static_cast<float>(picture->height()))
-                                  : camera.pixelRect();
+    const Rect viewport =
+        picture ? Rect(0, 0, static_cast<float>(picture->width()), static_cast<float>(picture->height()))
+                : camera.pixelRect();
     if (viewport.width < 1 || viewport.height < 1) return;
     BindTarget(into, viewport);
     // A camera over the screen keeps what the cameras before it drew; a picture of its own starts empty.
@@ -358,7 +359,8 @@ void GlDrawer::DrawMeshes(const Camera& camera, const Matrix4x4& viewProjection)
     const GLint flipV = gl::GetUniformLocation(meshProgram_, "uFlipV");
     gl::ActiveTexture(GL_TEXTURE0);
     for (Renderer* renderer : FindObjectsOfType<Renderer>()) {
-        if (!renderer->enabled() || !renderer->isLive() || !camera.Sees(renderer->sceneObject()->layer())) continue;
+        if (!renderer->enabled() || !renderer->isLive() || !camera.Sees(renderer->sceneObject()->layer()))
+            continue;
         std::vector<Matrix4x4> placements;
         PrimitiveType primitive;
         if (auto* mesh = dynamic_cast<MeshRenderer*>(renderer)) {
@@ -403,9 +405,12 @@ void GlDrawer::DrawSeeThrough(Camera& camera, const Matrix4x4& viewProjection) {
     const Transform* eye = camera.transform();
     const Vector3 eyePosition = eye->position();
     std::vector<Item> items;
-    auto distanceTo = [&](const Component* c) { return Vector3::Distance(c->transform()->position(), eyePosition); };
+    auto distanceTo = [&](const Component* c) {
+        return Vector3::Distance(c->transform()->position(), eyePosition);
+    };
     for (Renderer* renderer : FindObjectsOfType<Renderer>()) {
-        if (!renderer->enabled() || !renderer->isLive() || !camera.Sees(renderer->sceneObject()->layer())) continue;
+        if (!renderer->enabled() || !renderer->isLive() || !camera.Sees(renderer->sceneObject()->layer()))
+            continue;
         if (dynamic_cast<SpriteRenderer*>(renderer) || dynamic_cast<LineRenderer*>(renderer))
             items.push_back({renderer->sortingOrder(), distanceTo(renderer), renderer});
     }
@@ -421,7 +426,9 @@ void GlDrawer::DrawSeeThrough(Camera& camera, const Matrix4x4& viewProjection) {
     gl::UseProgram(quadProgram_);
     SetMatrix(quadProgram_, "uViewProjection", viewProjection);
     const Vector3 right = eye->right(), up = eye->up();
-    auto vertex = [](Vector3 p, float u, float v, Color c) { return QuadVertex{p.x, p.y, p.z, u, v, c.r, c.g, c.b, c.a}; };
+    auto vertex = [](Vector3 p, float u, float v, Color c) {
+        return QuadVertex{p.x, p.y, p.z, u, v, c.r, c.g, c.b, c.a};
+    };
     for (const Item& item : items) {
         if (auto* sprite = dynamic_cast<SpriteRenderer*>(item.component)) {
             Sprite* picture = sprite->sprite();
@@ -432,7 +439,8 @@ void GlDrawer::DrawSeeThrough(Camera& camera, const Matrix4x4& viewProjection) {
             const float w = r.width / kSpritePixelsPerUnit, h = r.height / kSpritePixelsPerUnit;
             const float left = -picture->pivot().x * w, bottom = -(1 - picture->pivot().y) * h;
             float u0 = r.x / texture.width, u1 = r.xMax() / texture.width;
-            float v0 = r.yMax() / texture.height, v1 = r.y / texture.height;  // bottom, top (rows from the top)
+            float v0 = r.yMax() / texture.height,
+                  v1 = r.y / texture.height;  // bottom, top (rows from the top)
             if (sprite->flipX()) std::swap(u0, u1);
             if (sprite->flipY()) std::swap(v0, v1);
             const Matrix4x4 m = sprite->transform()->localToWorldMatrix();
@@ -465,8 +473,10 @@ void GlDrawer::DrawSeeThrough(Camera& camera, const Matrix4x4& viewProjection) {
             for (size_t i = 0; i + 1 < world.size(); ++i) {
                 const float u0 = static_cast<float>(i) / static_cast<float>(world.size() - 1);
                 const float u1 = static_cast<float>(i + 1) / static_cast<float>(world.size() - 1);
-                AddQuad(vertex(world[i] - sides[i], u0, 0, colors[i]), vertex(world[i + 1] - sides[i + 1], u1, 0, colors[i + 1]),
-                        vertex(world[i + 1] + sides[i + 1], u1, 1, colors[i + 1]), vertex(world[i] + sides[i], u0, 1, colors[i]));
+                AddQuad(vertex(world[i] - sides[i], u0, 0, colors[i]),
+                        vertex(world[i + 1] - sides[i + 1], u1, 0, colors[i + 1]),
+                        vertex(world[i + 1] + sides[i + 1], u1, 1, colors[i + 1]),
+                        vertex(world[i] + sides[i], u0, 1, colors[i]));
             }
         } else if (auto* system = dynamic_cast<ParticleSystem*>(item.component)) {
             UseQuadTexture({whiteTexture_, 1, 1, true}, false);
@@ -485,9 +495,10 @@ void GlDrawer::DrawSeeThrough(Camera& camera, const Matrix4x4& viewProjection) {
 void GlDrawer::Blit(RenderTexture& source, RenderTexture& destination, const Material* material) {
     FlushQuads();
     const GLuint sourceColor = TargetFor(source)->color;
-    const Rect whole = destination.isScreen()
-                           ? Rect(0, 0, static_cast<float>(screenWidth_), static_cast<float>(screenHeight_))
-                           : Rect(0, 0, static_cast<float>(destination.width()), static_cast<float>(destination.height()));
+    const Rect whole =
+        destination.isScreen()
+            ? Rect(0, 0, static_cast<float>(screenWidth_), static_cast<float>(screenHeight_))
+            : Rect(0, 0, static_cast<float>(destination.width()), static_cast<float>(destination.height()));
     BindTarget(&destination, whole);
     gl::Disable(GL_DEPTH_TEST);
     gl::Disable(GL_BLEND);
@@ -507,8 +518,10 @@ void GlDrawer::Blit(RenderTexture& source, RenderTexture& destination, const Mat
         gl::Uniform1f(gl::GetUniformLocation(program, "uAmount"), material->GetFloat("_Amount"));
         gl::Uniform1f(gl::GetUniformLocation(program, "uFrame"), material->GetFloat("_Frame"));
         gl::Uniform4f(gl::GetUniformLocation(program, "uPixel"), pixel.x, pixel.y, pixel.z, pixel.w);
-        gl::Uniform1i(gl::GetUniformLocation(program, "uFrameOn"), material->IsKeywordEnabled("FRAME") ? 1 : 0);
-        gl::Uniform1i(gl::GetUniformLocation(program, "uPixelOn"), material->IsKeywordEnabled("PIXEL") ? 1 : 0);
+        gl::Uniform1i(gl::GetUniformLocation(program, "uFrameOn"),
+                      material->IsKeywordEnabled("FRAME") ? 1 : 0);
+        gl::Uniform1i(gl::GetUniformLocation(program, "uPixelOn"),
+                      material->IsKeywordEnabled("PIXEL") ? 1 : 0);
     } else {
         gl::UseProgram(program);
     }
@@ -545,7 +558,8 @@ void GlDrawer::FlushQuads() {
         if (last > first) {
             gl::BindTexture(GL_TEXTURE_2D, atlasTexture_);
             gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            gl::TexSubImage2D(GL_TEXTURE_2D, 0, 0, first, GlyphAtlas::kSize, last - first, GL_RED, GL_UNSIGNED_BYTE,
+            gl::TexSubImage2D(GL_TEXTURE_2D, 0, 0, first, GlyphAtlas::kSize, last - first, GL_RED,
+                              GL_UNSIGNED_BYTE,
                               &atlas_.pixels()[static_cast<size_t>(first) * GlyphAtlas::kSize]);
         }
     }
@@ -555,8 +569,8 @@ void GlDrawer::FlushQuads() {
     gl::BindTexture(GL_TEXTURE_2D, quadTexture_ ? quadTexture_ : whiteTexture_);
     gl::BindVertexArray(quadArray_);
     gl::BindBuffer(GL_ARRAY_BUFFER, quadBuffer_);
-    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quads_.size() * sizeof(QuadVertex)), quads_.data(),
-                   GL_STREAM_DRAW);
+    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quads_.size() * sizeof(QuadVertex)),
+                   quads_.data(), GL_STREAM_DRAW);
     gl::DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(quads_.size()));
     gl::BindVertexArray(0);
     ++drawCalls_;
@@ -608,9 +622,12 @@ void GlDrawer::DrawInterfaceObject(SceneObject& object, float alpha) {
     const bool masks = mask && mask->isLive() && object.rectTransform();
     if (!masks || mask->showMaskGraphic) {
         if (const Graphic* graphic = object.GetComponent<Graphic>(); graphic && graphic->isLive()) {
-            if (dynamic_cast<const Image*>(graphic)) DrawImage(object, alpha);
-            else if (dynamic_cast<const RawImage*>(graphic)) DrawRawImage(object, alpha);
-            else if (dynamic_cast<const Text*>(graphic)) DrawText(object, alpha);
+            if (dynamic_cast<const Image*>(graphic))
+                DrawImage(object, alpha);
+            else if (dynamic_cast<const RawImage*>(graphic))
+                DrawRawImage(object, alpha);
+            else if (dynamic_cast<const Text*>(graphic))
+                DrawText(object, alpha);
         }
     }
     if (masks) {
@@ -639,15 +656,23 @@ void GlDrawer::DrawImage(SceneObject& object, float alpha) {
     const Color c = Faded(image.color, alpha);
     if (c.a <= 0 || local.width <= 0 || local.height <= 0) return;
     Sprite* sprite = image.sprite.empty() ? nullptr : Resources::Load<Sprite>(image.sprite);
-    const TextureInfo texture = TextureOf(sprite ? sprite->texture() : nullptr);
-    const Rect area = sprite ? sprite->rect() : Rect(0, 0, 1, 1);  // pixels, from the texture's top
-    UseQuadTexture(texture, false);
+    if (sprite && !sprite->texture()) sprite = nullptr;
+    const TextureInfo texture = sprite ? TextureOf(sprite->texture()) : TextureInfo{};
+    const Rect area = sprite ? sprite->rect() : Rect();  // pixels, from the texture's top
+    // A plain fill draws from the glyph atlas's solid corner, in one batch with the text around it.
+    if (sprite)
+        UseQuadTexture(texture, false);
+    else
+        UseQuadTexture({atlasTexture_, GlyphAtlas::kSize, GlyphAtlas::kSize, true}, true);
     // A point of the element at fractions (fx, fy) of its rectangle, showing the sprite at (su, sv) of
     // its area (from the bottom-left).
     auto at = [&](float fx, float fy, float su, float sv) {
         const Vector3 p = rt.TransformPoint({local.x + fx * local.width, local.y + fy * local.height, 0});
-        const float u = (area.x + su * area.width) / static_cast<float>(texture.width);
-        const float v = (area.y + (1 - sv) * area.height) / static_cast<float>(texture.height);
+        float u = GlyphAtlas::kSolidTexel, v = GlyphAtlas::kSolidTexel;
+        if (sprite) {
+            u = (area.x + su * area.width) / static_cast<float>(texture.width);
+            v = (area.y + (1 - sv) * area.height) / static_cast<float>(texture.height);
+        }
         return QuadVertex{p.x, p.y, 0, u, v, c.r, c.g, c.b, c.a};
     };
     auto rectangle = [&](float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1) {
@@ -666,16 +691,22 @@ void GlDrawer::DrawImage(SceneObject& object, float alpha) {
         const float vs[4] = {0, border.y / area.height, 1 - border.w / area.height, 1};
         for (int row = 0; row < 3; ++row)
             for (int col = 0; col < 3; ++col)
-                rectangle(xs[col], ys[row], xs[col + 1], ys[row + 1], us[col], vs[row], us[col + 1], vs[row + 1]);
+                rectangle(xs[col], ys[row], xs[col + 1], ys[row + 1], us[col], vs[row], us[col + 1],
+                          vs[row + 1]);
         return;
     }
     if (image.imageType == ImageType::Filled) {
         const float fill = Mathf::Clamp01(image.fillAmount);
         if (fill <= 0) return;
         switch (image.fillMethod) {
-            case FillMethod::Horizontal: rectangle(0, 0, fill, 1, 0, 0, fill, 1); return;
-            case FillMethod::Vertical: rectangle(0, 0, 1, fill, 0, 0, 1, fill); return;
-            default: break;
+            case FillMethod::Horizontal:
+                rectangle(0, 0, fill, 1, 0, 0, fill, 1);
+                return;
+            case FillMethod::Vertical:
+                rectangle(0, 0, 1, fill, 0, 0, 1, fill);
+                return;
+            default:
+                break;
         }
         // Radial fills sweep clockwise: a quarter about the bottom-left corner from the top, a half about
         // the bottom middle from the left, a whole turn about the centre from the top.
@@ -692,8 +723,10 @@ void GlDrawer::DrawImage(SceneObject& object, float alpha) {
         const int steps = std::max(2, static_cast<int>(std::ceil(64 * fill)));
         Vector2 previous = RayToSquareEdge(origin, start);
         for (int i = 1; i <= steps; ++i) {
-            const Vector2 next = RayToSquareEdge(origin, start - sweep * fill * static_cast<float>(i) / steps);
-            AddTriangle(at(origin.x, origin.y, origin.x, origin.y), at(previous.x, previous.y, previous.x, previous.y),
+            const Vector2 next =
+                RayToSquareEdge(origin, start - sweep * fill * static_cast<float>(i) / steps);
+            AddTriangle(at(origin.x, origin.y, origin.x, origin.y),
+                        at(previous.x, previous.y, previous.x, previous.y),
                         at(next.x, next.y, next.x, next.y));
             previous = next;
         }
@@ -749,7 +782,8 @@ void GlDrawer::DrawText(SceneObject& object, float alpha) {
     // Glyphs are drawn at the pixel size they take on the screen, so they stay sharp on a scaled canvas.
     const Vector2 ui = UiScreen::size();
     const float screenScale = static_cast<float>(screenWidth_) / std::max(ui.x, 1.0f);
-    const float scale = (rt.TransformPoint({1, 0, 0}) - rt.TransformPoint({0, 0, 0})).magnitude() * screenScale;
+    const float scale =
+        (rt.TransformPoint({1, 0, 0}) - rt.TransformPoint({0, 0, 0})).magnitude() * screenScale;
     UseQuadTexture({atlasTexture_, GlyphAtlas::kSize, GlyphAtlas::kSize, true}, true);
     const float texel = 1.0f / GlyphAtlas::kSize;
     for (const PlacedGlyph& g : layout.glyphs) {
@@ -763,7 +797,8 @@ void GlDrawer::DrawText(SceneObject& object, float alpha) {
         const float y1 = local.yMax() - g.position.y + static_cast<float>(placed->top) * unit;
         const float x1 = x0 + static_cast<float>(placed->width) * unit;
         const float y0 = y1 - static_cast<float>(placed->height) * unit;
-        const float u0 = static_cast<float>(placed->x) * texel, u1 = static_cast<float>(placed->x + placed->width) * texel;
+        const float u0 = static_cast<float>(placed->x) * texel,
+                    u1 = static_cast<float>(placed->x + placed->width) * texel;
         const float vTop = static_cast<float>(placed->y) * texel;
         const float vBottom = static_cast<float>(placed->y + placed->height) * texel;
         const Color c = Faded(g.color, alpha);
@@ -784,7 +819,8 @@ std::vector<uint8_t> GlDrawer::ReadScreen() const {
     std::vector<uint8_t> image(rows.size());
     const size_t stride = static_cast<size_t>(screenWidth_) * 4;
     for (int y = 0; y < screenHeight_; ++y)
-        std::copy_n(&rows[static_cast<size_t>(screenHeight_ - 1 - y) * stride], stride, &image[static_cast<size_t>(y) * stride]);
+        std::copy_n(&rows[static_cast<size_t>(screenHeight_ - 1 - y) * stride], stride,
+                    &image[static_cast<size_t>(y) * stride]);
     for (size_t i = 3; i < image.size(); i += 4) image[i] = 255;  // the screen shows no transparency
     return image;
 }

@@ -88,6 +88,7 @@ private:
     bool Build(std::string& error);
 
     Target* TargetFor(RenderTexture& texture);
+    static void Release(const Target& target);
     void BindTarget(RenderTexture* texture, Rect viewport);
     TextureInfo TextureOf(const Object* texture);
     TextureInfo TextureOf(const Texture2D* texture);

@@ -5,12 +5,23 @@
 
 namespace engine {
 
-GlyphAtlas::GlyphAtlas() : pixels_(static_cast<size_t>(kSize) * kSize, 0) {}
+namespace {
+constexpr int kSolidSize = 4;
+}
+
+GlyphAtlas::GlyphAtlas() : pixels_(static_cast<size_t>(kSize) * kSize, 0) {
+    Restart();
+    generation_ = 0;
+}
 
 void GlyphAtlas::Restart() {
     glyphs_.clear();
     std::fill(pixels_.begin(), pixels_.end(), 0);
-    penX_ = penY_ = rowHeight_ = 0;
+    for (int y = 0; y < kSolidSize; ++y)
+        std::fill_n(&pixels_[static_cast<size_t>(y) * kSize], kSolidSize, uint8_t{255});
+    penX_ = kSolidSize;
+    penY_ = 0;
+    rowHeight_ = kSolidSize;
     changedFirst_ = 0;
     changedLast_ = kSize;
     ++generation_;
@@ -36,7 +47,8 @@ const AtlasGlyph* GlyphAtlas::Find(const Font& font, uint32_t glyph, int pixelSi
     AtlasGlyph placed{penX_ + 1, penY_ + 1, bitmap.width, bitmap.height, bitmap.left, bitmap.top};
     for (int row = 0; row < bitmap.height; ++row)
         std::memcpy(&pixels_[static_cast<size_t>(placed.y + row) * kSize + placed.x],
-                    &bitmap.coverage[static_cast<size_t>(row) * bitmap.width], static_cast<size_t>(bitmap.width));
+                    &bitmap.coverage[static_cast<size_t>(row) * bitmap.width],
+                    static_cast<size_t>(bitmap.width));
     changedFirst_ = std::min(changedFirst_, penY_);
     changedLast_ = std::max(changedLast_, penY_ + h);
     penX_ += w;

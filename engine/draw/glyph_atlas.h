@@ -1,6 +1,7 @@
 #pragma once
 // Glyphs drawn by FreeType, packed in rows into one grey-level picture that the back end keeps as a
 // texture. A glyph is drawn once per face and pixel size; when the picture is full it starts empty again.
+// Its top-left corner holds a few solid pixels, so plain fills can be drawn with the same texture as text.
 #include <cstdint>
 #include <map>
 #include <tuple>
@@ -26,6 +27,8 @@ public:
     const AtlasGlyph* Find(const Font& font, uint32_t glyph, int pixelSize);
 
     const std::vector<uint8_t>& pixels() const { return pixels_; }
+    // A texture coordinate (0..1, rows from the top) inside the solid corner.
+    static constexpr float kSolidTexel = 2.0f / kSize;
     // The rows changed since the last TakeChangedRows, [first, last); empty when none.
     std::pair<int, int> TakeChangedRows();
     int generation() const { return generation_; }

@@ -40,7 +40,8 @@ void AddLathe(MeshData& mesh, int rings, Ring ring) {
             const Vector3 around(std::cos(angle), 0, std::sin(angle));
             Vector3 position, normal;
             ring(r, around, position, normal);
-            mesh.vertices.push_back({position, normal, {static_cast<float>(s) / kSegments, static_cast<float>(r) / rings}});
+            mesh.vertices.push_back(
+                {position, normal, {static_cast<float>(s) / kSegments, static_cast<float>(r) / rings}});
         }
     }
     const uint32_t stride = kSegments + 1;
@@ -79,9 +80,15 @@ void AddStretchedSphere(MeshData& mesh, float radius, float lift) {
 MeshData BuildPrimitiveMesh(PrimitiveType primitive) {
     MeshData mesh;
     switch (primitive) {
-        case PrimitiveType::Box: AddBox(mesh); break;
-        case PrimitiveType::Sphere: AddStretchedSphere(mesh, 0.5f, 0); break;
-        case PrimitiveType::Capsule: AddStretchedSphere(mesh, 0.5f, 0.5f); break;
+        case PrimitiveType::Box:
+            AddBox(mesh);
+            break;
+        case PrimitiveType::Sphere:
+            AddStretchedSphere(mesh, 0.5f, 0);
+            break;
+        case PrimitiveType::Capsule:
+            AddStretchedSphere(mesh, 0.5f, 0.5f);
+            break;
         case PrimitiveType::Cylinder:
             AddLathe(mesh, 1, [](int r, Vector3 around, Vector3& position, Vector3& normal) {
                 position = around * 0.5f + Vector3(0, r == 0 ? -1.0f : 1.0f, 0);
@@ -90,8 +97,12 @@ MeshData BuildPrimitiveMesh(PrimitiveType primitive) {
             AddDisc(mesh, 1, 0.5f, 1);
             AddDisc(mesh, -1, 0.5f, -1);
             break;
-        case PrimitiveType::Plane: AddQuad(mesh, {-5, 0, -5}, {0, 0, 10}, {10, 0, 0}, {0, 1, 0}); break;
-        case PrimitiveType::Quad: AddQuad(mesh, {-0.5f, -0.5f, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1}); break;
+        case PrimitiveType::Plane:
+            AddQuad(mesh, {-5, 0, -5}, {0, 0, 10}, {10, 0, 0}, {0, 1, 0});
+            break;
+        case PrimitiveType::Quad:
+            AddQuad(mesh, {-0.5f, -0.5f, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1});
+            break;
     }
     return mesh;
 }

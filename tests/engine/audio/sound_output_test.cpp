@@ -4,13 +4,13 @@
 
 #include <cstdlib>
 
+#include "engine/assets/asset_test_files.h"
 #include "engine/assets/wav.h"
 #include "engine/audio/audio_mixer.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/sound_mixer.h"
 #include "engine/audio/sound_output.h"
 #include "engine/core/scene_object.h"
-#include "engine/assets/asset_test_files.h"
 #include "support/engine_fixture.h"
 
 namespace {
@@ -43,7 +43,10 @@ TEST(SoundMixerTest, MixesVoicesByVolumeAndChannels) {
         {"a mono voice at half volume, on both sides", {{{1, 1}, half, 0, 0.5f, true}}, 0.25f, 0.25f},
         {"a stereo voice keeps its sides", {{{1, 1}, stereo, 0, 1, true}}, 0.2f, -0.4f},
         {"two voices add up", {{{1, 1}, half, 0, 1, true}, {{2, 1}, half, 0, 0.25f, true}}, 0.625f, 0.625f},
-        {"too loud is held at full scale", {{{1, 1}, half, 0, 1, true}, {{2, 1}, half, 0, 1, true}, {{3, 1}, half, 0, 1, true}}, 1, 1},
+        {"too loud is held at full scale",
+         {{{1, 1}, half, 0, 1, true}, {{2, 1}, half, 0, 1, true}, {{3, 1}, half, 0, 1, true}},
+         1,
+         1},
         {"nothing sounding is silence", {}, 0, 0},
     };
     for (const Case& c : cases) {

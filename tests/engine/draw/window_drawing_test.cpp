@@ -103,7 +103,8 @@ protected:
             picture.rgba = drawer->ReadScreen();
             window->Present();
         }
-        EXPECT_EQ(picture.rgba.size(), static_cast<size_t>(kWidth) * kHeight * 4) << "the window keeps its size";
+        EXPECT_EQ(picture.rgba.size(), static_cast<size_t>(kWidth) * kHeight * 4)
+            << "the window keeps its size";
         return picture;
     }
 
@@ -129,14 +130,16 @@ protected:
         canvas->sceneObject()->AddComponent<CanvasScaler>();  // laid out for 1080 × 1920, shown at half
         return canvas;
     }
-    static RectTransform* Element(const std::string& name, RectTransform* parent, Vector2 position, Vector2 size) {
+    static RectTransform* Element(const std::string& name, RectTransform* parent, Vector2 position,
+                                  Vector2 size) {
         RectTransform* rect = SceneObject::Create(name, TransformKind::Rect)->rectTransform();
         rect->SetParent(parent, false);
         rect->SetSizeDelta(size);
         rect->SetAnchoredPosition(position);
         return rect;
     }
-    static Text* Label(RectTransform* parent, const std::string& text, Vector2 position, Vector2 size = {800, 120}) {
+    static Text* Label(RectTransform* parent, const std::string& text, Vector2 position,
+                       Vector2 size = {800, 120}) {
         auto* label = Element("Label", parent, position, size)->sceneObject()->AddComponent<Text>();
         label->text = text;
         label->fontSize = 64;
@@ -168,7 +171,8 @@ TEST_F(WindowDrawingTest, RedBoxBeforeTheCameraAndAWhiteLabelOverIt) {
     const Rect labelRect = ScreenRect(*label->sceneObject()->rectTransform());
     const int lit = picture.Count(labelRect, [](Pixel p) { return p.white(); });
     EXPECT_GT(lit, 150) << "the label's letters are drawn in its rectangle";
-    EXPECT_LT(lit, static_cast<int>(labelRect.width * labelRect.height) / 2) << "as letters, not a filled box";
+    EXPECT_LT(lit, static_cast<int>(labelRect.width * labelRect.height) / 2)
+        << "as letters, not a filled box";
     const Rect below(labelRect.x, labelRect.y - labelRect.height, labelRect.width, labelRect.height);
     EXPECT_EQ(picture.Count(below, [](Pixel p) { return p.white(); }), 0);
 
@@ -198,9 +202,11 @@ TEST_F(WindowDrawingTest, KoreanJapaneseChineseAndThaiTextDrawsGlyphs) {
     for (size_t i = 0; i < labels.size(); ++i) {
         SCOPED_TRACE(cases[i].language);
         const RectTransform& rect = *labels[i]->sceneObject()->rectTransform();
-        const TextLayout layout = LayoutText(labels[i]->text, labels[i]->Settings({rect.rect().width, rect.rect().height}));
+        const TextLayout layout =
+            LayoutText(labels[i]->text, labels[i]->Settings({rect.rect().width, rect.rect().height}));
         ASSERT_FALSE(layout.glyphs.empty());
-        for (const PlacedGlyph& g : layout.glyphs) EXPECT_NE(g.glyph, 0u) << "a glyph of the font, not its empty box";
+        for (const PlacedGlyph& g : layout.glyphs)
+            EXPECT_NE(g.glyph, 0u) << "a glyph of the font, not its empty box";
         EXPECT_GT(picture.Count(ScreenRect(rect), [](Pixel p) { return p.white(); }), 100);
     }
 }
@@ -317,7 +323,8 @@ TEST_F(WindowDrawingTest, ACameraDrawsIntoARenderTextureTheInterfaceShows) {
     view->sceneObject()->AddComponent<RawImage>()->texture = "Minimap";
     const Picture picture = Run();
     const Rect shown = ScreenRect(*view);
-    EXPECT_TRUE(picture.At(shown.center().x, shown.center().y).red()) << "the camera's picture shows in the image";
+    EXPECT_TRUE(picture.At(shown.center().x, shown.center().y).red())
+        << "the camera's picture shows in the image";
     EXPECT_EQ(picture.Count(Rect(0, 0, kWidth, shown.yMin() - 2), [](Pixel p) { return p.red(); }), 0)
         << "the camera drew nothing on the screen itself";
 }
