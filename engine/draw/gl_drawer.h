@@ -4,6 +4,9 @@
 // squares, line renderers as ribbons) into the screen or a render texture, the image filters' blits as
 // shaders, and then the interface over everything, canvas by canvas in the toolkit's draw order.
 //
+// Interface images find their sprite, and raw images their texture, among the built-in resources by
+// path; a raw image also shows a render texture a camera draws into, by the render texture's name.
+//
 // Blits know two filter shaders by their material's shader name: "ScreenGray" ("_Target", "_Value")
 // and "ScreenGlitch" ("_Amount", "_Frame", "_Pixel", keywords "FRAME" and "PIXEL"); any other shader
 // copies the picture as it is.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/assets/png.h"
+#include "engine/assets/resources.h"
 #include "engine/core/application.h"
 #include "engine/core/rect_transform.h"
 #include "engine/core/scene_object.h"
@@ -24,9 +25,11 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/interface_system.h"
+#include "engine/ui/mask.h"
 #include "engine/ui/ui_raycast.h"
 #include "engine/window/window.h"
 #include "support/engine_fixture.h"
+#include "support/test_files.h"
 #include "support/virtual_display.h"
 
 namespace {
@@ -269,6 +272,82 @@ TEST_F(WindowDrawingTest, FocusAndMinimiseBecomeTheApplicationsFocusAndPause) {
         EXPECT_EQ(Application::isFocused(), c.focused);
         EXPECT_EQ(Application::isPaused(), c.paused);
     }
+}
+
+// A 30 × 30 picture with a red frame 10 pixels wide around a green middle, cut as a sliced sprite.
+std::string FramePng() {
+    std::vector<uint8_t> rgba(30 * 30 * 4, 255);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 30; ++x) {
+            const bool frame = x < 10 || x >= 20 || y < 10 || y >= 20;
+            uint8_t* p = &rgba[(static_cast<size_t>(y) * 30 + x) * 4];
+            p[0] = frame ? 255 : 0;
+            p[1] = frame ? 0 : 255;
+            p[2] = 0;
+        }
+    std::string png, error;
+    EXPECT_TRUE(EncodePng(30, 30, rgba, png, error)) << error;
+    return png;
+}
+
+TEST_F(WindowDrawingTest, SlicedAndFilledImagesAndMasksDrawAsTheToolkitLaysThemOut) {
+    korvane_test::TempFolder folder;
+    korvane_test::ApplicationFoldersIn folders{folder.path()};
+    korvane_test::WriteFile(folder / "resources/UI/Frame.png", FramePng());
+    korvane_test::WriteFile(folder / "resources/UI/Frame.sprites.json",
+                            R"({"texture": "Frame", "sprites": [
+                                {"name": "FrameSliced", "rect": [0, 0, 30, 30], "border": [10, 10, 10, 10]}]})");
+    Resources::UnloadAll();
+    RectTransform* canvas = Canvas();
+    auto image = [&](const char* name, Vector2 position, Vector2 size) {
+        return Element(name, canvas, position, size)->sceneObject()->AddComponent<Image>();
+    };
+    // 600 × 300 layout units are 300 × 150 pixels on this half-size screen.
+    Image* stretched = image("Stretched", {-250, 650}, {400, 300});
+    stretched->sprite = "UI/Frame";
+    Image* sliced = image("Sliced", {250, 650}, {400, 300});
+    sliced->sprite = "UI/FrameSliced";
+    sliced->imageType = ImageType::Sliced;
+    Image* half = image("HalfBar", {0, 250}, {800, 100});
+    half->imageType = ImageType::Filled;
+    half->fillAmount = 0.5f;
+    Image* quarter = image("QuarterDial", {-250, -200}, {400, 400});
+    quarter->imageType = ImageType::Filled;
+    quarter->fillMethod = FillMethod::Radial360;
+    quarter->fillAmount = 0.25f;
+    Image* window = image("MaskWindow", {250, -200}, {200, 200});
+    window->sceneObject()->AddComponent<Mask>()->showMaskGraphic = false;
+    RectTransform* behind = Element("Content", window->sceneObject()->rectTransform(), {0, 0}, {600, 600});
+    behind->sceneObject()->AddComponent<Image>()->color = {0, 1, 0};
+    const Picture picture = Run();
+
+    auto at = [&](const Image* i, float fx, float fy) {
+        const Rect r = ScreenRect(*i->sceneObject()->rectTransform());
+        return picture.At(r.x + fx * r.width, r.y + fy * r.height);
+    };
+    struct Case {
+        const char* what;
+        Pixel pixel;
+        bool red, green, white;
+    };
+    const Case cases[] = {
+        {"a stretched frame's edge is wide", at(stretched, 0.15f, 0.5f), true, false, false},
+        {"a sliced frame keeps its edge thin", at(sliced, 0.15f, 0.5f), false, true, false},
+        {"both show the frame at the very edge", at(sliced, 0.01f, 0.5f), true, false, false},
+        {"a half-filled bar is drawn on its left", at(half, 0.25f, 0.5f), false, false, true},
+        {"and not on its right", at(half, 0.75f, 0.5f), false, false, false},
+        {"a quarter dial fills clockwise from the top", at(quarter, 0.75f, 0.75f), false, false, true},
+        {"and no further", at(quarter, 0.25f, 0.75f), false, false, false},
+        {"a mask shows its content inside", at(window, 0.5f, 0.5f), false, true, false},
+        {"and none of it outside", at(window, 1.4f, 0.5f), false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.pixel.red(), c.red) << c.pixel.r << "," << c.pixel.g << "," << c.pixel.b;
+        EXPECT_EQ(c.pixel.green(), c.green);
+        EXPECT_EQ(c.pixel.white(), c.white);
+    }
+    Resources::UnloadAll();
 }
 
 // A filter on the camera, drawing its picture through a material as the game's screen filters do.
