@@ -331,6 +331,8 @@ void GlDrawer::DrawCamera(Camera& camera, RenderTexture* picture) {
     const Rect viewport =
         picture ? Rect(0, 0, static_cast<float>(picture->width()), static_cast<float>(picture->height()))
                 : camera.pixelRect();
+    // The camera's filters, which blit right after, finish its picture in its own part of the screen.
+    screenViewport_ = camera.pixelRect();
     if (viewport.width < 1 || viewport.height < 1) return;
     BindTarget(into, viewport);
     // A camera over the screen keeps what the cameras before it drew; a picture of its own starts empty.
@@ -495,10 +497,9 @@ void GlDrawer::DrawSeeThrough(Camera& camera, const Matrix4x4& viewProjection) {
 void GlDrawer::Blit(RenderTexture& source, RenderTexture& destination, const Material* material) {
     FlushQuads();
     const GLuint sourceColor = TargetFor(source)->color;
-    const Rect whole =
-        destination.isScreen()
-            ? Rect(0, 0, static_cast<float>(screenWidth_), static_cast<float>(screenHeight_))
-            : Rect(0, 0, static_cast<float>(destination.width()), static_cast<float>(destination.height()));
+    const Rect whole = destination.isScreen() ? screenViewport_
+                                              : Rect(0, 0, static_cast<float>(destination.width()),
+                                                     static_cast<float>(destination.height()));
     BindTarget(&destination, whole);
     gl::Disable(GL_DEPTH_TEST);
     gl::Disable(GL_BLEND);

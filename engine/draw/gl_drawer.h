@@ -114,6 +114,7 @@ private:
     void SetClip(const Rect* clip);
 
     int screenWidth_ = 1, screenHeight_ = 1;
+    Rect screenViewport_;  // of the camera drawn last
     bool installed_ = false;
     GLuint meshProgram_ = 0, quadProgram_ = 0, copyProgram_ = 0, greyProgram_ = 0, glitchProgram_ = 0;
     GLuint quadArray_ = 0, quadBuffer_ = 0, emptyArray_ = 0;

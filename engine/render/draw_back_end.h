@@ -15,7 +15,8 @@ public:
     // Draws what the camera sees into picture, or into the camera's own target (its render texture or
     // the screen) when picture is nullptr.
     virtual void DrawCamera(Camera& camera, RenderTexture* picture) = 0;
-    // Draws source over the whole of destination, through material when there is one.
+    // Draws source over the whole of destination (over the camera's part of the screen when destination
+    // stands for the screen), through material when there is one.
     virtual void Blit(RenderTexture& source, RenderTexture& destination, const Material* material) = 0;
     virtual void EndFrame() = 0;
 };

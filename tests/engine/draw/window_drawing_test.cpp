@@ -14,6 +14,7 @@
 #include "engine/core/rect_transform.h"
 #include "engine/core/scene_object.h"
 #include "engine/draw/gl_drawer.h"
+#include "engine/input/input.h"
 #include "engine/input/input_system.h"
 #include "engine/render/camera.h"
 #include "engine/render/graphics.h"
@@ -240,11 +241,28 @@ TEST_F(WindowDrawingTest, AMouseClickOnTheWindowPressesAButton) {
     Run(3);
     EXPECT_EQ(clicks, 1) << "press and release over the button click it once";
 
+    // A press dragged away: finger 0 moves with the mouse, and letting go elsewhere is no click.
     push(SDL_MOUSEBUTTONDOWN, onScreen.center().x, onScreen.center().y);
     Run(1);
+    ASSERT_EQ(Input::touchCount(), 1);
+    EXPECT_EQ(Input::GetTouch(0).fingerId, 0);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Began);
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.x = 20;
+    motion.motion.y = kHeight - 20;
+    ASSERT_EQ(SDL_PushEvent(&motion), 1);
+    Run(1);
+    ASSERT_EQ(Input::touchCount(), 1);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Moved);
+    EXPECT_TRUE(Input::GetTouch(0).position == Vector2(20, 20)) << "positions from the bottom-left";
     push(SDL_MOUSEBUTTONUP, 20, 20);
-    Run(2);
-    EXPECT_EQ(clicks, 1) << "a press let go elsewhere is no click";
+    Run(1);
+    ASSERT_EQ(Input::touchCount(), 1);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
+    Run(1);
+    EXPECT_EQ(Input::touchCount(), 0);
+    EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(WindowDrawingTest, FocusAndMinimiseBecomeTheApplicationsFocusAndPause) {
@@ -389,6 +407,16 @@ TEST_F(WindowDrawingTest, ScreenFiltersDrawThePictureThroughTheirShaders) {
     filter->material.SetFloat("_Value", 1);
     filter->material.SetVector("_Target", {centre.x / kWidth, centre.y / kHeight, 0, 0});
     EXPECT_TRUE(Run().At(centre.x, centre.y).red());
+
+    // A camera on the right half of the screen is filtered there, and leaves the left half alone.
+    camera->SetRect(Rect(0.5f, 0, 0.5f, 1));
+    filter->material.SetVector("_Target", {0, 0, 0, 0});
+    Run(1);
+    const Vector3 right = camera->WorldToScreenPoint({0, 0, 0});
+    const Picture halves = Run();
+    EXPECT_NEAR(right.x, kWidth * 0.75f, 1);
+    EXPECT_TRUE(halves.At(right.x, right.y).grey());
+    EXPECT_FALSE(halves.At(kWidth * 0.25f, right.y).grey()) << "the empty background, not the picture";
 }
 
 TEST_F(WindowDrawingTest, ACameraDrawsIntoARenderTextureTheInterfaceShows) {
