@@ -10,7 +10,10 @@ namespace korvane {
 
 struct LaunchOptions {
     bool headless = false;
+    int windowWidth = 540;  // a portrait phone's shape
+    int windowHeight = 960;
     int frames = -1;  // run until quit when negative
+    std::filesystem::path screenshotFile;  // a PNG of the last frame (frame N of --frames N, else the first)
     std::filesystem::path dataDir;   // preferences and saves
     std::filesystem::path cacheDir;  // downloads and the bundle cache
     std::optional<uint64_t> seed;

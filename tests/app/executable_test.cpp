@@ -14,7 +14,9 @@
 #include <thread>
 #include <vector>
 
+#include "engine/assets/png.h"
 #include "support/test_files.h"
+#include "support/virtual_display.h"
 
 namespace {
 
@@ -120,6 +122,54 @@ TEST(GameExecutableTest, StopsCleanlyOnStopSignalsInEveryHeadlessWay) {
             << text;
         EXPECT_NE(text.find("Korvane stopped"), std::string::npos) << text;
         EXPECT_TRUE(fs::is_regular_file(data / "preferences.json")) << "the preferences were saved";
+    }
+}
+
+// On a display the game opens its window at the asked size, draws, and writes the last frame as a PNG;
+// without one a screenshot cannot be taken, and says so.
+TEST(GameExecutableTest, WritesAScreenshotOfItsWindowAndRefusesOneHeadless) {
+    korvane_test::VirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << display.error();
+    struct Case {
+        const char* what;
+        bool headless;
+        int exitStatus;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"in a window", false, 0, "Screenshot written to"},
+        {"headless", true, 1, "Cannot take a screenshot without a window (--headless)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        korvane_test::TempFolder folder;
+        const fs::path log = folder / "korvane.log";
+        const fs::path shot = folder / "frame.png";
+        std::vector<std::string> environment = {"HOME=" + folder.path().string(), "PATH=/usr/bin:/bin",
+                                                "DISPLAY=" + display.display(), "LIBGL_ALWAYS_SOFTWARE=1",
+                                                "LP_NUM_THREADS=0"};
+        for (const char* keep : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+            if (const char* value = std::getenv(keep)) environment.push_back(std::string(keep) + "=" + value);
+        std::vector<std::string> args = {"--data-dir", (folder / "data").string(), "--log", log.string(),
+                                         "--window", "270x480", "--frames", "3", "--screenshot", shot.string()};
+        if (c.headless) args.push_back("--headless");
+        GameProcess game(args, environment, folder / "output.txt");
+        ASSERT_TRUE(game.started());
+        const std::optional<int> status = game.WaitForExit();
+        ASSERT_TRUE(status) << korvane_test::ReadFile(log);
+        ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << (WIFSIGNALED(*status) ? WTERMSIG(*status) : 0);
+        EXPECT_EQ(WEXITSTATUS(*status), c.exitStatus) << korvane_test::ReadFile(folder / "output.txt");
+        EXPECT_NE(korvane_test::ReadFile(log).find(c.logged), std::string::npos) << korvane_test::ReadFile(log);
+        if (c.headless) {
+            EXPECT_FALSE(fs::exists(shot));
+            continue;
+        }
+        EXPECT_NE(korvane_test::ReadFile(log).find("Running windowed"), std::string::npos);
+        engine::PngHeader header;
+        std::string error;
+        ASSERT_TRUE(engine::ReadPngHeader(korvane_test::ReadFile(shot), header, error)) << error;
+        EXPECT_EQ(header.width, 270u);
+        EXPECT_EQ(header.height, 480u);
     }
 }
 

@@ -43,6 +43,13 @@ TEST(LaunchOptionsTest, ParsesEveryOptionAndRefusesBadOnes) {
         {{"--input", "swipe.txt"}, true, ""},
         {{"--input"}, false, "--input needs a value"},
         {{"--input", ""}, false, "--input needs a file"},
+        {{"--window", "720x1280"}, true, ""},
+        {{"--window", "720"}, false, "--window needs a size like 540x960, not '720'"},
+        {{"--window", "0x960"}, false, "--window needs a size like 540x960"},
+        {{"--window", "540x-960"}, false, "--window needs a size like 540x960"},
+        {{"--screenshot", "shot.png"}, true, ""},
+        {{"--screenshot"}, false, "--screenshot needs a value"},
+        {{"--screenshot", "shot.png", "--frames", "0"}, false, "--screenshot needs at least one frame"},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -66,6 +73,14 @@ TEST(LaunchOptionsTest, ParsesEveryOptionAndRefusesBadOnes) {
     options = ParseLaunchOptions({"--patch-url", "file:///srv/patch"}, error, help);
     ASSERT_TRUE(options);
     EXPECT_EQ(options->patchUrl, "file:///srv/patch");
+    EXPECT_EQ(options->windowWidth, 540) << "a portrait window by default";
+    EXPECT_EQ(options->windowHeight, 960);
+    options = ParseLaunchOptions({"--window", "720x1280", "--screenshot", "shot.png"}, error, help);
+    ASSERT_TRUE(options);
+    EXPECT_EQ(options->windowWidth, 720);
+    EXPECT_EQ(options->windowHeight, 1280);
+    EXPECT_EQ(options->screenshotFile, "shot.png");
+    EXPECT_EQ(options->frames, 1) << "a screenshot without a frame count is of the first frame";
 }
 
 // Sets environment variables for one test and puts back what was there (or nothing) when it ends.
