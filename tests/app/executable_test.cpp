@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -121,6 +122,57 @@ TEST(GameExecutableTest, StopsCleanlyOnStopSignalsInEveryHeadlessWay) {
         EXPECT_NE(text.find("Korvane stopped"), std::string::npos) << text;
         EXPECT_TRUE(fs::is_regular_file(data / "preferences.json")) << "the preferences were saved";
     }
+}
+
+// As a player starts it: headless, against the patch folder the build made from content/. The first start
+// downloads and registers every listed bundle and loads the nineteen tables without a single error; the
+// second start finds every bundle in the cache and downloads nothing.
+TEST(GameExecutableTest, PatchesFromTheBuildsPatchFolderAndDownloadsNothingTheSecondTime) {
+    korvane_test::TempFolder folder;
+    const fs::path data = folder / "data";
+    std::vector<std::string> environment = {"HOME=" + folder.path().string(), "PATH=/usr/bin:/bin"};
+    for (const char* keep : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+        if (const char* value = std::getenv(keep)) environment.push_back(std::string(keep) + "=" + value);
+    const std::string versionFile = korvane_test::ReadFile(fs::path(KORVANE_RESOURCES_DIR).parent_path().parent_path() /
+                                                           "patch/Korvane/Patches_0.4/ServerAssetBundles.ver");
+    const size_t listed = static_cast<size_t>(std::count(versionFile.begin(), versionFile.end(), '\n'));
+    ASSERT_GE(listed, 10u);
+
+    // The player taps the confirmation's OK button (the right one) until it has opened and closed; later
+    // taps there hit nothing.
+    const fs::path taps = folder / "taps.txt";
+    std::string script;
+    for (int i = 1; i <= 120; ++i) script += std::to_string(i * 0.5) + " tap 765 740\n";
+    korvane_test::WriteFile(taps, script);
+
+    auto start = [&](const std::string& name) {
+        const fs::path log = folder / (name + ".log");
+        GameProcess game({"--headless", "--data-dir", data.string(), "--log", log.string(), "--seed", "3", "--input",
+                          taps.string()},
+                         environment, folder / (name + ".txt"));
+        EXPECT_TRUE(game.started());
+        EXPECT_TRUE(WaitForText(log, "Patching done: ")) << korvane_test::ReadFile(log);
+        game.Signal(SIGTERM);
+        EXPECT_TRUE(game.WaitForExit());
+        return korvane_test::ReadFile(log);
+    };
+    auto count = [](const std::string& text, const std::string& part) {
+        size_t n = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+        return n;
+    };
+
+    const std::string first = start("first");
+    EXPECT_EQ(count(first, "[error]"), 0u) << first;
+    EXPECT_EQ(count(first, "[warning]"), 0u) << first;
+    EXPECT_NE(first.find("Patching done: " + std::to_string(listed) + " of " + std::to_string(listed)), std::string::npos)
+        << first;
+    EXPECT_EQ(count(first, " octets, downloaded"), listed) << first;
+
+    const std::string second = start("second");
+    EXPECT_EQ(count(second, "[error]"), 0u) << second;
+    EXPECT_EQ(count(second, " octets, downloaded"), 0u) << second;
+    EXPECT_EQ(count(second, " octets, from the cache"), listed) << second;
 }
 
 }  // namespace
