@@ -15,6 +15,7 @@
 #include "engine/math/random.h"
 #include "engine/net/http.h"
 #include "game/account/player_info.h"
+#include "game/data/cell_forms.h"
 #include "game/framework/robo_resources.h"
 #include "game/text/ui_text_tool.h"
 #include "platform/device/device.h"
@@ -51,19 +52,6 @@ int DeviceLanguageIdx() {
     for (int column = 0; column < static_cast<int>(std::size(kColumns)); ++column)
         if (kColumns[column] == device) return column;
     return 1;
-}
-
-// The pieces of text between the separator, empty ones included ("a b " gives "a", "b", "").
-std::vector<std::string_view> SplitAt(std::string_view text, std::string_view separators) {
-    std::vector<std::string_view> parts;
-    size_t start = 0;
-    while (true) {
-        const size_t end = text.find_first_of(separators, start);
-        parts.push_back(
-            text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-        if (end == std::string_view::npos) return parts;
-        start = end + 1;
-    }
 }
 
 template <class T>
@@ -181,8 +169,11 @@ engine::Routine StartScene::PatchRoutine(Action after) {
 }
 
 void StartScene::ReadVersionFile(std::string_view text) {
-    for (std::string_view line : SplitAt(text, "\r\n")) {
-        const std::vector<std::string_view> parts = SplitAt(line, " ");
+    std::vector<std::string_view> lines;  // split at CR and at LF alike
+    for (std::string_view piece : Infos::Split(text, '\n'))
+        for (std::string_view line : Infos::Split(piece, '\r')) lines.push_back(line);
+    for (std::string_view line : lines) {
+        const std::vector<std::string_view> parts = Infos::Split(line, ' ');
         if (parts.size() != 2) continue;
         const std::string name(parts[0]);
         if (!engine::IsSafeBundleName(name)) {
