@@ -62,6 +62,11 @@ std::optional<T> ParseWhole(std::string_view text) {
     return value;
 }
 
+// A piece of the downloaded file as a log line quotes it: at most 80 characters.
+std::string Quoted(std::string_view text) {
+    return "\"" + std::string(text.substr(0, 80)) + (text.size() > 80 ? "...\"" : "\"");
+}
+
 void Show(engine::SceneObject* object, bool shown) {
     if (object) object->SetActive(shown);
 }
@@ -179,15 +184,15 @@ void StartScene::ReadVersionFile(std::string_view text) {
         if (!engine::IsSafeBundleName(name)) {
             // The name becomes part of an address and of a cache file's name.
             engine::Debug::LogError(
-                std::string(kVersionFileName) + ": \"" + name +
-                "\" is not a bundle name (lower-case letters, digits, \"_\", \"-\" and \".\"); "
+                std::string(kVersionFileName) + ": " + Quoted(name) +
+                " is not a bundle name (lower-case letters, digits, \"_\", \"-\" and \".\"); "
                 "the line is skipped");
             continue;
         }
         const std::optional<uint32_t> version = ParseWhole<uint32_t>(parts[1]);
         if (!version) {
             engine::Debug::LogError(
-                std::string(kVersionFileName) + ": the version \"" + std::string(parts[1]) + "\" of " + name +
+                std::string(kVersionFileName) + ": the version " + Quoted(parts[1]) + " of " + name +
                 " is not a whole number from 0 to 4294967295; the lines after it are not read");
             return;
         }

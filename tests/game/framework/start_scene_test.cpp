@@ -203,21 +203,54 @@ TEST_F(StartSceneTest, TheVersionFileDecidesWhatIsRequestedAndRegistered) {
         const char* what;
         std::string versionFile;
         std::vector<std::string> registered;  // in order
-        int fileErrors;                       // errors naming the version file
+        std::string error;                    // the one error naming the version file; empty: none
     };
+    const std::string longName(300, 'n');
     const Case cases[] = {
-        {"LF line ends", "ui 1\neffect 2\n", {"ui", "effect"}, 0},
-        {"CR LF line ends read the same", "ui 1\r\neffect 2\r\n", {"ui", "effect"}, 0},
-        {"CR alone ends a line too", "ui 1\reffect 2", {"ui", "effect"}, 0},
-        {"a trailing space skips the line", "ui 1 \neffect 2\n", {"effect"}, 0},
-        {"no space, two spaces and empty lines are skipped", "ui\n\nui  1\neffect 2\n", {"effect"}, 0},
-        {"a name met again ends the reading", "ui 1\neffect 2\nui 3\nlocal 4\n", {"ui", "effect"}, 1},
-        {"a bad version ends the reading", "ui 1\neffect x2\nlocal 3\n", {"ui"}, 1},
-        {"a version above 32 bits ends the reading", "ui 4294967296\neffect 2\n", {}, 1},
-        {"the largest version reads", "ui 4294967295\n", {"ui"}, 0},
-        {"a name that may not become an address is skipped", "../../etc 1\nui 2\n", {"ui"}, 1},
-        {"upper case is no bundle name", "UI 1\neffect 2\n", {"effect"}, 1},
-        {"a leading space leaves an empty name", " 1\neffect 2\n", {"effect"}, 1},
+        {"LF line ends", "ui 1\neffect 2\n", {"ui", "effect"}, ""},
+        {"CR LF line ends read the same", "ui 1\r\neffect 2\r\n", {"ui", "effect"}, ""},
+        {"CR alone ends a line too", "ui 1\reffect 2", {"ui", "effect"}, ""},
+        {"a trailing space skips the line", "ui 1 \neffect 2\n", {"effect"}, ""},
+        {"no space, two spaces and empty lines are skipped", "ui\n\nui  1\neffect 2\n", {"effect"}, ""},
+        {"a name met again ends the reading",
+         "ui 1\neffect 2\nui 3\nlocal 4\n",
+         {"ui", "effect"},
+         "ServerAssetBundles.ver: the bundle ui is listed twice; the lines after it are not read"},
+        {"a bad version ends the reading",
+         "ui 1\neffect x2\nlocal 3\n",
+         {"ui"},
+         "ServerAssetBundles.ver: the version \"x2\" of effect is not a whole number from 0 to 4294967295; "
+         "the "
+         "lines after it are not read"},
+        {"a version above 32 bits ends the reading",
+         "ui 4294967296\neffect 2\n",
+         {},
+         "ServerAssetBundles.ver: the version \"4294967296\" of ui is not a whole number from 0 to "
+         "4294967295; "
+         "the lines after it are not read"},
+        {"the largest version reads", "ui 4294967295\n", {"ui"}, ""},
+        {"a name that may not become an address is skipped",
+         "../../etc 1\nui 2\n",
+         {"ui"},
+         "ServerAssetBundles.ver: \"../../etc\" is not a bundle name (lower-case letters, digits, \"_\", "
+         "\"-\" "
+         "and \".\"); the line is skipped"},
+        {"upper case is no bundle name",
+         "UI 1\neffect 2\n",
+         {"effect"},
+         "ServerAssetBundles.ver: \"UI\" is not a bundle name (lower-case letters, digits, \"_\", \"-\" and "
+         "\".\"); the line is skipped"},
+        {"a leading space leaves an empty name",
+         " 1\neffect 2\n",
+         {"effect"},
+         "ServerAssetBundles.ver: \"\" is not a bundle name (lower-case letters, digits, \"_\", \"-\" and "
+         "\".\"); the line is skipped"},
+        {"a long name is quoted short",
+         longName + " 1\neffect 2\n",
+         {"effect"},
+         "ServerAssetBundles.ver: \"" + longName.substr(0, 80) +
+             "...\" is not a bundle name (lower-case letters, digits, \"_\", \"-\" and \".\"); the line is "
+             "skipped"},
     };
     ServeBundles({"ui", "effect", "local"});
     for (const Case& c : cases) {
@@ -229,8 +262,8 @@ TEST_F(StartSceneTest, TheVersionFileDecidesWhatIsRequestedAndRegistered) {
         const PatchRun run = Boot();
         EXPECT_TRUE(run.finished);
         EXPECT_EQ(RoboResources::BundleNames(), c.registered);
-        EXPECT_EQ(static_cast<int>(Matching(run.errors, "ServerAssetBundles.ver").size()), c.fileErrors)
-            << testing::PrintToString(run.errors);
+        EXPECT_EQ(Matching(run.errors, "ServerAssetBundles.ver"),
+                  c.error.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.error});
         std::vector<std::string> fetched;
         const std::vector<std::string> log = Requests();
         for (size_t i = before; i < log.size(); ++i) {
