@@ -8,8 +8,10 @@
 #include <system_error>
 #include <thread>
 
+#include "engine/assets/asset.h"
 #include "engine/assets/layer_settings.h"
 #include "engine/assets/png.h"
+#include "engine/assets/resources.h"
 #include "engine/assets/settings.h"
 #include "engine/core/application.h"
 #include "engine/core/engine.h"
@@ -80,7 +82,8 @@ int RunGame(const LaunchOptions& options) {
         return 1;
     }
     if (!MakeFolder(options.dataDir) || !MakeFolder(options.cacheDir)) return 1;
-    Application::SetPaths(options.dataDir, options.cacheDir, ExecutableFolder() / "resources");
+    const auto resources = options.resourcesDir.empty() ? ExecutableFolder() / "resources" : options.resourcesDir;
+    Application::SetPaths(options.dataDir, options.cacheDir, resources);
     EngineSettings::ApplyBuiltin();
     LayerSettings::ApplyBuiltin();
     if (!options.patchUrl.empty()) EngineSettings::SetPatchBaseUrl(options.patchUrl);
@@ -135,8 +138,13 @@ int RunGame(const LaunchOptions& options) {
         Debug::Log("Playing the input script " + options.inputFile.string());
     }
     InterfaceSystem::Install();
+    // "StartScene" is one of them: its script patches the bundles and loads the tables.
     Base::RegisterBuiltinScenes();
-    engine.RegisterScene("StartScene", [](Scene&) { SceneObject::Create("StartScene"); });
+    if (!Resources::Load<SceneAsset>("Scenes/StartScene")) {
+        Debug::LogError("No start scene in the built-in resources at " +
+                        Application::builtinResourcesPath().string());
+        return 1;
+    }
     engine.LoadSceneAsync("StartScene");
 
     int exitCode = 0;

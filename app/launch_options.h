@@ -20,6 +20,7 @@ struct LaunchOptions {
     std::string logFile;
     std::string patchUrl;  // the patch server's base address; empty: the one in the built-in settings
     std::filesystem::path inputFile;  // an input script played from the start (engine/input/input_script.h)
+    std::filesystem::path resourcesDir;  // the built-in resources; empty: "resources" beside the executable
 };
 
 // nullopt with a message in error for bad arguments; showHelp is set for --help.

@@ -6,15 +6,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/assets/png.h"
+    }
+}
+
+#include "backend/server_process.h"
 #include "support/test_files.h"
 #include "support/virtual_display.h"
 
@@ -170,6 +176,77 @@ TEST(GameExecutableTest, WritesAScreenshotOfItsWindowAndRefusesOneHeadless) {
         ASSERT_TRUE(engine::ReadPngHeader(korvane_test::ReadFile(shot), header, error)) << error;
         EXPECT_EQ(header.width, 270u);
         EXPECT_EQ(header.height, 480u);
+    }
+}
+
+// As a player starts it, headless: against the patch folder the build made from content/ (the default), and
+// against korvane-server serving that folder (--patch-url). The first start downloads and registers every
+// listed bundle and loads the nineteen tables without a single error or warning; the second start finds every
+// bundle in the cache and downloads nothing.
+TEST(GameExecutableTest, PatchesEveryBundleOnceFromThePatchFolderOrAPatchServer) {
+    const fs::path patch = fs::path(KORVANE_RESOURCES_DIR).parent_path().parent_path() / "patch";
+    const std::string versionFile = korvane_test::ReadFile(patch / "Korvane/Patches_0.4/ServerAssetBundles.ver");
+    const size_t listed = static_cast<size_t>(std::count(versionFile.begin(), versionFile.end(), '\n'));
+    ASSERT_GE(listed, 10u);
+    auto count = [](const std::string& text, const std::string& part) {
+        size_t n = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+        return n;
+    };
+
+    for (const bool server : {false, true}) {
+        SCOPED_TRACE(server ? "korvane-server --patch-dir" : "the build's patch folder");
+        korvane_test::TempFolder folder;
+        std::unique_ptr<backend::testing::ServerProcess> patchServer;
+        std::vector<std::string> patchUrl;
+        if (server) {
+            const char* source = std::getenv("KORVANE_SOURCE_DIR");
+            ASSERT_NE(source, nullptr);
+            patchServer = std::make_unique<backend::testing::ServerProcess>(std::vector<std::string>{
+                "--listen", "127.0.0.1:0", "--db", (folder / "server.db").string(), "--content",
+                (fs::path(source) / "content" / "backend").string(), "--patch-dir", patch.string()});
+            ASSERT_FALSE(patchServer->Url().empty());
+            patchUrl = {"--patch-url", patchServer->Url() + "/patch"};
+        }
+        const fs::path data = folder / "data";
+        std::vector<std::string> environment = {"HOME=" + folder.path().string(), "PATH=/usr/bin:/bin"};
+        for (const char* keep : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+            if (const char* value = std::getenv(keep)) environment.push_back(std::string(keep) + "=" + value);
+        // The player taps the confirmation's OK button (the right one) until it has opened and closed; later
+        // taps there hit nothing.
+        const fs::path taps = folder / "taps.txt";
+        std::string script;
+        for (int i = 1; i <= 120; ++i) script += std::to_string(i * 0.5) + " tap 765 740\n";
+        korvane_test::WriteFile(taps, script);
+
+        auto start = [&](const std::string& name) {
+            const fs::path log = folder / (name + ".log");
+            std::vector<std::string> args = {"--headless", "--data-dir", data.string(), "--log",
+                                             log.string(), "--seed",     "3",           "--input",
+                                             taps.string()};
+            args.insert(args.end(), patchUrl.begin(), patchUrl.end());
+            GameProcess game(args, environment, folder / (name + ".txt"));
+            EXPECT_TRUE(game.started());
+            EXPECT_TRUE(WaitForText(log, "Patching done: ")) << korvane_test::ReadFile(log);
+            game.Signal(SIGTERM);
+            EXPECT_TRUE(game.WaitForExit());
+            return korvane_test::ReadFile(log);
+        };
+
+        const std::string first = start("first");
+        EXPECT_EQ(count(first, "[error]"), 0u) << first;
+        EXPECT_EQ(count(first, "[warning]"), 0u) << first;
+        EXPECT_EQ(count(first, "Patching done: " + std::to_string(listed) + " of " + std::to_string(listed)), 1u)
+            << first;
+        EXPECT_EQ(count(first, " octets, downloaded"), listed) << first;
+        if (server) {
+            EXPECT_EQ(count(first, "Copy: " + patchServer->Url() + "/patch/"), 1u) << "the server was asked" << first;
+        }
+
+        const std::string second = start("second");
+        EXPECT_EQ(count(second, "[error]"), 0u) << second;
+        EXPECT_EQ(count(second, " octets, downloaded"), 0u) << second;
+        EXPECT_EQ(count(second, " octets, from the cache"), listed) << second;
     }
 }
 
