@@ -16,11 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/assets/png.h"
-    }
-}
-
 #include "backend/server_process.h"
+#include "engine/assets/png.h"
 #include "support/test_files.h"
 #include "support/virtual_display.h"
 
