@@ -217,4 +217,47 @@ TEST_F(ProjectileTest, EndsAndRemovalActions) {
     EXPECT_FALSE(dead);
 }
 
+TEST_F(ProjectileTest, StraightFlights) {
+    auto straight = Shell("Diractional");
+    Bullet* flies = FireAt(*straight, {0, 0, 0}, {0, 0, 1});
+    engine::Engine::Get().RunFrames(1);
+    const Vector3 start = flies->transform()->position();
+    engine::Engine::Get().RunFrames(3, 0.02f);
+    EXPECT_EQ(flies->transform()->position(), start + Vector3(0, 0, 3 * 0.02f)) << "speed 1, three steps";
+
+    auto accelerating = Shell("Diractional_Acc");
+    Bullet* speeds = FireAt(*accelerating, {0, 0, 0}, {0, 0, 1});
+    speeds->Speed = 10;
+    engine::Engine::Get().RunFrames(1, 0.02f);
+    const float firstZ = speeds->transform()->position().z - 3;
+    engine::Engine::Get().RunFrames(1, 0.02f);
+    const float secondZ = speeds->transform()->position().z - 3 - firstZ;
+    EXPECT_NEAR(firstZ, 10 * 0.02f * 0.02f, 1e-5f) << "from rest, a fiftieth of full speed after one step";
+    EXPECT_NEAR(secondZ, 2 * firstZ, 1e-5f);
+
+    engine::Ref<Bullet> sinks = FireAt(*straight, {0, 0, 0}, {0, -1, 0});
+    sinks->Speed = 150;  // three units a step: below the floor at once
+    engine::Engine::Get().RunFrames(2, 0.02f);
+    EXPECT_FALSE(sinks) << "a straight bullet below y 0 dies";
+}
+
+TEST_F(ProjectileTest, LifetimeAndDelayedActionsStopWhilePaused) {
+    auto shell = Shell("Diractional");
+    engine::Ref<Bullet> bullet = FireAt(*shell, {0, 0, 0}, Vector3::zero());
+    int called = 0;
+    bullet->DelayAction(0.5f, [&] { ++called; });
+    bullet->DestoryDealy(1);
+    engine::Engine::Get().RunFrames(15);
+    bullet->IsPause = true;
+    engine::Engine::Get().RunFrames(120);
+    EXPECT_TRUE(bullet);
+    EXPECT_EQ(called, 0);
+    bullet->IsPause = false;
+    engine::Engine::Get().RunFrames(20);
+    EXPECT_EQ(called, 1);
+    EXPECT_TRUE(bullet);
+    engine::Engine::Get().RunFrames(30);
+    ASSERT_FALSE(bullet);
+}
+
 }  // namespace
