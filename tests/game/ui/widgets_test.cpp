@@ -7,6 +7,8 @@
 
 #include "engine/ui/graphic.h"
 #include "engine/ui/scroll_view.h"
+#include "game/framework/sound_manager.h"
+#include "game/ui/qelt_button.h"
 #include "game/ui/ui_element.h"
 #include "game/ui/widgets.h"
 #include "game/ui/ui_fixture.h"
@@ -257,6 +259,28 @@ TEST_F(WidgetsTest, TabsArrowsAndSprites) {
     EXPECT_EQ(log.Count(LogLevel::Error), 2);
     EXPECT_TRUE(log.Contains(LogLevel::Error, "인덱스 벗어남!"));
     EXPECT_EQ(switcher->target->sprite, "Rank_A");
+}
+
+TEST_F(WidgetsTest, TheGamesButtonClicksWithASoundAfterItsListeners) {
+    AudioSource* ui = Managers::SoundManager::GetManager()->GetUIPlayer();
+    auto* button = SceneObject::Create("Button_Ok")->AddComponent<Qelt_Button>();
+    std::vector<int> heard;
+    button->onClick.AddListener([&] { heard.push_back(ui->oneShotCount()); });
+    PointerEvent click;
+    button->OnPointerClick(click);
+    EXPECT_EQ(heard, std::vector<int>{0}) << "the listener runs first";
+    EXPECT_EQ(ui->oneShotCount(), 1);
+    button->interactable = false;
+    button->OnPointerClick(click);
+    EXPECT_EQ(ui->oneShotCount(), 1) << "no click, no sound";
+
+    auto* editor = button->sceneObject()->AddComponent<Qelt_Button_Editor>();
+    editor->SetInteractable(true);  // without a block panel: nothing to do
+    editor->blockPanel = SceneObject::Create("BlockPanel");
+    editor->SetInteractable(false);
+    EXPECT_FALSE(editor->blockPanel->activeSelf());
+    editor->SetInteractable(true);
+    EXPECT_TRUE(editor->blockPanel->activeSelf());
 }
 
 TEST_F(WidgetsTest, PilotSlotMarksAndComparisons) {
