@@ -76,6 +76,20 @@ void BM_RewardPanel200_FactoryFirstFrameAndLayout(benchmark::State& state) {
 }
 BENCHMARK(BM_RewardPanel200_FactoryFirstFrameAndLayout)->Unit(benchmark::kMillisecond);
 
+// The same without the layout pass, to tell the panel's own cost from the toolkit's layout.
+void BM_RewardPanel200_FactoryAndFirstFrame(benchmark::State& state) {
+    std::vector<ItemPtr> items;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Scene(items);
+        state.ResumeTiming();
+        UIRewardSimplePanel* panel = UIRewardSimplePanel::Create(items, false, 0);
+        Engine::Get().RunFrames(1, 1.0f / 60);
+        benchmark::DoNotOptimize(panel);
+    }
+}
+BENCHMARK(BM_RewardPanel200_FactoryAndFirstFrame)->Unit(benchmark::kMillisecond);
+
 void BM_RewardPanel200_UnchangedLayoutPass(benchmark::State& state) {
     std::vector<ItemPtr> items;
     RectTransform* canvas = Scene(items);
