@@ -315,6 +315,79 @@ TEST_F(WidgetsTest, PilotSlotMarksAndComparisons) {
     EXPECT_EQ(log.Count(LogLevel::Error), 1);
 }
 
+TEST_F(WidgetsTest, CardAndResumeSlotsShowTheirFramesAndLabels) {
+    Infos::PlayerInfo& player = Infos::PlayerInfo::Get();
+    EXPECT_EQ(player.GetIDCardCost(Infos::PilotRank::C_Rank), 5);
+    EXPECT_EQ(player.GetIDCardCost(Infos::PilotRank::SS_Rank), 0);
+    {
+        LogCapture log;
+        EXPECT_EQ(player.GetIDCardCost(static_cast<Infos::PilotRank>(7)), 0);
+        EXPECT_EQ(log.Count(LogLevel::Error), 1) << "no row";
+    }
+
+    SceneObject* slot = SceneObject::Create("Slot");
+    auto* element = slot->AddComponent<UIElement>();
+    const auto image = [](const char* name) { return SceneObject::Create(name)->AddComponent<Image>(); };
+    element->image_Icon = image("Icon");
+    element->image_IDCard_Rank = image("Frame");
+    element->image_IDCard_Rank->sprite = "Template";
+    element->image_IDCard_Pilot = image("Pilot");
+    element->idCardBack = image("Back");
+    element->remuseBack = SceneObject::Create("ResumeBack");
+    element->effect_IDCardParent = SceneObject::Create("Effects")->transform();
+    for (int i = 0; i < 5; ++i) {
+        SceneObject* effect = SceneObject::Create("Effect");
+        effect->transform()->SetParent(element->effect_IDCardParent.get(), false);
+        effect->SetActive(false);
+    }
+    element->sprites_IDCard_Ranks = {"Frame_C", "Frame_B", "Frame_A", "Frame_S", "Frame_SS"};
+    element->sprties_IDCard_Backs = {"Back_C", "Back_B", "Back_A", "Back_S", "Back_SS"};
+    element->usableItemText = SceneObject::Create("Label")->AddComponent<Text>();
+    element->txt_Count = SceneObject::Create("Count")->AddComponent<Text>();
+
+    const auto make = [&](Infos::ItemID id, int count) {
+        return std::dynamic_pointer_cast<Infos::UseItem>(player.CreateDropItem(id, count));
+    };
+    const auto cardA = static_cast<Infos::ItemID>(static_cast<int>(Infos::ItemID::Itm_UP_N_Katie_IDCard_C) + 2);
+    element->Init_UseItem(make(cardA, 6));
+    EXPECT_EQ(element->myType, UIElement::ElementType::UseItem);
+    EXPECT_EQ(element->image_IDCard_Rank->sprite, "Frame_A");
+    EXPECT_EQ(element->idCardBack->sprite, "Back_A");
+    EXPECT_FALSE(element->image_Icon->sceneObject()->activeSelf());
+    EXPECT_FALSE(element->remuseBack->activeSelf());
+    EXPECT_TRUE(element->effect_IDCardParent->GetChild(2)->sceneObject()->activeSelf());
+    EXPECT_EQ(element->txt_Count->text, "6");
+    EXPECT_TRUE(element->usableItemText->sceneObject()->activeSelf()) << "6 cards pay the rank-up's 5";
+    element->Init_UseItem(make(cardA, 4));
+    EXPECT_FALSE(element->usableItemText->sceneObject()->activeSelf());
+
+    // A card whose frame list is short keeps the frame it shows, logged.
+    element->sprites_IDCard_Ranks.resize(2);
+    element->image_IDCard_Rank->sprite = "Template";
+    {
+        LogCapture log;
+        element->Init_UseItem(make(cardA, 1));
+        EXPECT_EQ(element->image_IDCard_Rank->sprite, "Template");
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "ID-card frame: index 2 outside its 2 sprites"));
+    }
+
+    // A résumé's label says whether the pilot is owned.
+    std::string asked;
+    UIElement::isHasPilots = [&](const std::string& name) {
+        asked = name;
+        return true;
+    };
+    element->Init_UseItem(make(Infos::ItemID::Itm_UP_N_Katie_Resume, 100));
+    EXPECT_EQ(asked, "Katie");
+    EXPECT_TRUE(element->image_Icon->sceneObject()->activeSelf());
+    EXPECT_FALSE(element->image_IDCard_Rank->sceneObject()->activeSelf());
+    EXPECT_EQ(element->usableItemText->text, UITextTool::Get().GetUIText(Infos::UIText::GET_IDCARD));
+    UIElement::isHasPilots = nullptr;
+    element->Init_UseItem(make(Infos::ItemID::Itm_UP_N_Katie_Resume, 100));
+    EXPECT_EQ(element->usableItemText->text, UITextTool::Get().GetUIText(Infos::UIText::REMUSE_EMPLOYMENT));
+    EXPECT_TRUE(element->IsCompareItem(*element->item));
+}
+
 TEST_F(WidgetsTest, TheGuideStaysUntilATargetIsPressed) {
     RectTransform* slots = Box("PetSlots", uiParent, {1080, 400});
     RectTransform* left = Box("PetSlot_0", slots, {200, 200});
