@@ -87,6 +87,15 @@ int PlayerInfo::GetUserLevelExp(int level) const {
     return row ? row->need_exp : 0;
 }
 
+int PlayerInfo::GetIDCardCost(PilotRank rank) const {
+    const auto index = static_cast<long long>(rank);
+    const PilotUpgradeCost* row =
+        UpgradeCostInfos ? RowAt(UpgradeCostInfos->Entities_PilotUpgradeCost, index, "Entities_PilotUpgradeCost")
+                         : nullptr;
+    if (!UpgradeCostInfos) engine::Debug::LogError("C_User_01_UpgradeCost is not loaded; no ID-card cost");
+    return row ? row->idcard_upgrade_cost : 0;
+}
+
 int PlayerInfo::GetClearUserLevelExp(int chapter, int stage) const {
     if (chapter < 1 || chapter > 8) return 0;
     if (!UserLevelInfos) {

@@ -189,6 +189,9 @@ public:
     void MaxLevelCheck(int& afterLevel) const;
     // The total at which that level starts; 0 when the table has no such level.
     int GetUserLevelExp(int level) const;
+    // The ID cards that raise a pilot from that rank (idcard_upgrade_cost of the rank's row); 0, logged,
+    // without a row.
+    int GetIDCardCost(PilotRank rank) const;
     // The experience for clearing that stage (row by position) of chapter 1 to 8; 0 otherwise.
     int GetClearUserLevelExp(int chapter, int stage) const;
     // Adds a cleared stage's experience (none at the maximum level) and saves the total ("UserLevel");

@@ -1,0 +1,103 @@
+// Interface framework costs on the shipped "ui" bundle: a reward panel of 200 items at once, made by its
+// factory, its first frame and one layout pass; and a layout pass with nothing changed.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "engine/assets/asset_bundle.h"
+#include "engine/core/engine.h"
+#include "engine/core/rect_transform.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/layout.h"
+#include "game/account/player_info.h"
+#include "game/data/data_texts.h"
+#include "game/framework/robo_resources.h"
+#include "game/ui/reward_panel.h"
+
+namespace {
+
+using namespace engine;
+
+std::filesystem::path PatchBundle(const char* name) {
+    return std::filesystem::path(KORVANE_BENCH_PATCH_DIR) / "Korvane" / "Patches_0.4" / "Android" / name;
+}
+
+RectTransform* Root(const char* name, Transform* parent) {
+    RectTransform* rect = SceneObject::Create(name, TransformKind::Rect)->rectTransform();
+    if (parent) rect->SetParent(parent, false);
+    rect->SetAnchorMin({0, 0});
+    rect->SetAnchorMax({1, 1});
+    rect->SetOffsetMin({0, 0});
+    rect->SetOffsetMax({0, 0});
+    return rect;
+}
+
+// A fresh scene with the interface roots, and 200 items: parts and gold in turn.
+RectTransform* Scene(std::vector<ItemPtr>& items) {
+    Engine::Get().Reset();
+    UiScreen::SetSize({1080, 1920});
+    static bool loaded = [] {
+        for (const char* bundle : {"ui", "local"}) RoboResources::SetBundle(bundle, AssetBundle::LoadFromFile(PatchBundle(bundle)));
+        static const int someText = 0;
+        const auto* text = reinterpret_cast<const Infos::UIText_Base*>(&someText);
+        Infos::DataTexts& texts = Infos::DataTexts::Get();
+        texts.GetUIRoboPartNameText = [text](const std::string&) { return text; };
+        texts.GetUIRoboPartDescText = [text](Infos::UIRoboPartDescKey) { return text; };
+        texts.GetUIUseItemTextEntity = [text](Infos::UIUseItemKey) { return text; };
+        Infos::PlayerInfo::Get().LoadLocalFile();
+        return true;
+    }();
+    (void)loaded;
+    RectTransform* canvas = Root("Canvas", nullptr);
+    canvas->sceneObject()->AddComponent<Canvas>();
+    canvas->sceneObject()->AddComponent<CanvasScaler>();
+    RectTransform* safeArea = Root("SafeArea", canvas);
+    Root("UIParent", safeArea);
+    items.clear();
+    for (int i = 0; i < 200; ++i)
+        items.push_back(Infos::PlayerInfo::Get().CreateDropItem(
+            i % 2 ? Infos::ItemID::Value_ACC_N_Gold : Infos::ItemID::Itm_Wp_N_CShooter, 100 + i));
+    return canvas;
+}
+
+void BM_RewardPanel200_FactoryFirstFrameAndLayout(benchmark::State& state) {
+    std::vector<ItemPtr> items;
+    for (auto _ : state) {
+        state.PauseTiming();
+        RectTransform* canvas = Scene(items);
+        state.ResumeTiming();
+        UIRewardSimplePanel* panel = UIRewardSimplePanel::Create(items, false, 0);
+        Engine::Get().RunFrames(1, 1.0f / 60);
+        LayoutRebuilder::Rebuild(*canvas);
+        benchmark::DoNotOptimize(panel);
+    }
+}
+BENCHMARK(BM_RewardPanel200_FactoryFirstFrameAndLayout)->Unit(benchmark::kMillisecond);
+
+// The same without the layout pass, to tell the panel's own cost from the toolkit's layout.
+void BM_RewardPanel200_FactoryAndFirstFrame(benchmark::State& state) {
+    std::vector<ItemPtr> items;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Scene(items);
+        state.ResumeTiming();
+        UIRewardSimplePanel* panel = UIRewardSimplePanel::Create(items, false, 0);
+        Engine::Get().RunFrames(1, 1.0f / 60);
+        benchmark::DoNotOptimize(panel);
+    }
+}
+BENCHMARK(BM_RewardPanel200_FactoryAndFirstFrame)->Unit(benchmark::kMillisecond);
+
+void BM_RewardPanel200_UnchangedLayoutPass(benchmark::State& state) {
+    std::vector<ItemPtr> items;
+    RectTransform* canvas = Scene(items);
+    UIRewardSimplePanel::Create(items, false, 0);
+    Engine::Get().RunFrames(1, 1.0f / 60);
+    LayoutRebuilder::Rebuild(*canvas);
+    for (auto _ : state) LayoutRebuilder::Rebuild(*canvas);
+}
+BENCHMARK(BM_RewardPanel200_UnchangedLayoutPass)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

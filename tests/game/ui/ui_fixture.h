@@ -1,0 +1,109 @@
+#pragma once
+// A headless engine with the interface roots the game's scenes have ("Canvas" > "SafeArea" >
+// "UIParent" and "UIOverlapParent"), the shipped bundles "ui" and "local" (the pilot tables), and the
+// built-in resources (texts and sounds).
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/assets/asset_bundle.h"
+#include "engine/assets/resources.h"
+#include "engine/core/application.h"
+#include "engine/core/log.h"
+#include "engine/core/preferences.h"
+#include "engine/core/rect_transform.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/time.h"
+#include "engine/input/input_system.h"
+#include "engine/math/random.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/interface_system.h"
+#include "game/account/player_info.h"
+#include "game/data/data_texts.h"
+#include "game/framework/robo_resources.h"
+#include "game/text/ui_text_tool.h"
+#include "game/ui/ui_base.h"
+#include "support/engine_fixture.h"
+
+namespace korvane_test {
+
+inline std::unique_ptr<engine::AssetBundle> ShippedBundle(const std::string& name) {
+    return engine::AssetBundle::LoadFromFile(std::filesystem::path(KORVANE_PATCH_DIR) / "Korvane" / "Patches_0.4" /
+                                             "Android" / name);
+}
+
+class UiTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        saved_ = {engine::Application::persistentDataPath(), engine::Application::temporaryCachePath(),
+                  engine::Application::builtinResourcesPath()};
+        engine::Application::SetPaths(saved_[0], saved_[1], KORVANE_RESOURCES_DIR);
+        engine::Resources::UnloadAll();
+        UITextTool::Release();
+        engine::Preferences::ResetForTests();
+        engine::Preferences::SetString("VoiceLanguage", "ja");
+        engine::Random::Game().Seed(7);
+        RoboResources::UnLoadAll();
+        for (const char* bundle : {"ui", "local"}) {
+            RoboResources::SetBundle(bundle, ShippedBundle(bundle));
+            ASSERT_NE(RoboResources::Find(bundle), nullptr) << bundle;
+        }
+        Infos::PlayerInfo& player = Infos::PlayerInfo::Get();
+        player = Infos::PlayerInfo();
+        // The part and item texts are another area's; here every name has one.
+        static const int someText = 0;
+        const auto* text = reinterpret_cast<const Infos::UIText_Base*>(&someText);
+        Infos::DataTexts& texts = Infos::DataTexts::Get();
+        texts.GetUIRoboPartNameText = [text](const std::string&) { return text; };
+        texts.GetUIRoboPartDescText = [text](Infos::UIRoboPartDescKey) { return text; };
+        texts.GetUIUseItemTextEntity = [text](Infos::UIUseItemKey) { return text; };
+        player.LoadLocalFile();
+        player.user = std::make_unique<Infos::User>();
+        engine::InputSystem::Install();
+        engine::InterfaceSystem::Install();
+        engine::UiScreen::SetSize({1080, 1920});
+        MakeRoots();
+    }
+    void TearDown() override {
+        engine::Time::SetTimeScale(1);
+        engine::Application::CancelQuit();
+        EngineTest::TearDown();
+        UITextTool::Release();
+        Infos::PlayerInfo::Get() = Infos::PlayerInfo();
+        Infos::DataTexts::Get() = Infos::DataTexts();
+        RoboResources::UnLoadAll();
+        engine::Preferences::ResetForTests();
+        engine::Resources::UnloadAll();
+        engine::Application::SetPaths(saved_[0], saved_[1], saved_[2]);
+    }
+
+    static engine::RectTransform* Rect(const std::string& name, engine::Transform* parent) {
+        engine::RectTransform* rect = engine::SceneObject::Create(name, engine::TransformKind::Rect)->rectTransform();
+        if (parent) rect->SetParent(parent, false);
+        rect->SetAnchorMin({0, 0});
+        rect->SetAnchorMax({1, 1});
+        rect->SetOffsetMin({0, 0});
+        rect->SetOffsetMax({0, 0});
+        return rect;
+    }
+    void MakeRoots() {
+        canvas = Rect("Canvas", nullptr);
+        canvas->sceneObject()->AddComponent<engine::Canvas>();
+        canvas->sceneObject()->AddComponent<engine::CanvasScaler>();
+        safeArea = Rect("SafeArea", canvas);
+        uiParent = Rect("UIParent", safeArea);
+        overlapParent = Rect("UIOverlapParent", safeArea);
+    }
+
+    engine::RectTransform* canvas = nullptr;
+    engine::RectTransform* safeArea = nullptr;
+    engine::RectTransform* uiParent = nullptr;
+    engine::RectTransform* overlapParent = nullptr;
+    std::array<std::filesystem::path, 3> saved_;
+};
+
+}  // namespace korvane_test
