@@ -12,6 +12,11 @@ Vector2 Lerp2(const Vector2& a, const Vector2& b, const Vector2& t) {
     return {a.x + (b.x - a.x) * t.x, a.y + (b.y - a.y) * t.y};
 }
 
+// Vector2's == allows a small distance; a setter skips only a value that is exactly the same.
+bool Same(const Vector2& a, const Vector2& b) {
+    return a.x == b.x && a.y == b.y;
+}
+
 // This rect transform and those below it that hang from rect transforms, parents before children.
 void CollectRectTree(RectTransform* top, std::vector<RectTransform*>& out) {
     out.push_back(top);
@@ -77,15 +82,19 @@ void RectTransform::ChangeGeometry(Change&& change) {
 }
 
 void RectTransform::SetAnchorMin(const Vector2& anchor) {
+    if (Same(anchorMin_, anchor)) return;
     ChangeGeometry([&] { anchorMin_ = anchor; });
 }
 void RectTransform::SetAnchorMax(const Vector2& anchor) {
+    if (Same(anchorMax_, anchor)) return;
     ChangeGeometry([&] { anchorMax_ = anchor; });
 }
 void RectTransform::SetPivot(const Vector2& pivot) {
+    if (Same(pivot_, pivot)) return;
     ChangeGeometry([&] { pivot_ = pivot; });
 }
 void RectTransform::SetSizeDelta(const Vector2& sizeDelta) {
+    if (Same(sizeDelta_, sizeDelta)) return;
     ChangeGeometry([&] { sizeDelta_ = sizeDelta; });
 }
 

@@ -82,6 +82,23 @@ public:
     // Its size laid out unbounded, and its height wrapped at a width.
     Vector2 PreferredSize() const;
     float PreferredHeightAt(float width) const;
+
+private:
+    // Layout asks for these sizes on every pass; shaping is the costly part, so each answer is kept
+    // with everything it was measured from (colour changes no size).
+    struct MeasuredSize {
+        bool valid = false;
+        std::string text;
+        float fontSize = 0, lineSpacing = 0, width = 0;
+        TextAnchor alignment{};
+        bool richText = false;
+        HorizontalWrapMode horizontalOverflow{};
+        VerticalWrapMode verticalOverflow{};
+        Vector2 size;
+    };
+    bool Measured(const MeasuredSize& kept, float width) const;
+    void Keep(MeasuredSize& kept, float width, Vector2 size) const;
+    mutable MeasuredSize preferred_, wrapped_;
 };
 
 }  // namespace engine

@@ -189,6 +189,25 @@ TEST_F(InterfaceTest, LayoutGroupsPlaceTheirChildren) {
     EXPECT_TRUE(Near(label->RectInParent(), {10, -180 - textHeight, 380, textHeight})) << Show(label->RectInParent());
     EXPECT_NEAR(column->rect().height, 20 + 100 + 5 + 50 + 5 + textHeight + 20, 0.01f) << "fitted to its contents";
 
+    // Measured sizes are kept between passes, yet every change of what they depend on shows in the next one.
+    struct Change {
+        const char* what;
+        void (*apply)(Text&);
+    };
+    const Change changes[] = {
+        {"a longer text", [](Text& t) { t.text += " and goes on for a good while longer than it did before"; }},
+        {"a larger font", [](Text& t) { t.fontSize = 48; }},
+        {"more line spacing", [](Text& t) { t.lineSpacing = 2; }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        const float before = column->rect().height;
+        change.apply(*text);
+        LayoutRebuilder::Rebuild(*canvas);
+        EXPECT_GT(column->rect().height, before + 1);
+        EXPECT_NEAR(label->rect().height, text->PreferredHeightAt(380), 0.01f);
+    }
+
     // A grid of two columns, cells filled row by row.
     RectTransform* grid = Element("Grid", canvas, {0, 1}, {0, 1}, {0, 1}, {0, 0}, {500, 500});
     auto* cells = grid->sceneObject()->AddComponent<GridLayoutGroup>();
