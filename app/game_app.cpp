@@ -1,19 +1,27 @@
 #include "app/game_app.h"
 
+#include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <csignal>
 #include <random>
 #include <system_error>
 #include <thread>
 
+#include "engine/assets/asset.h"
 #include "engine/assets/layer_settings.h"
+#include "engine/assets/png.h"
+#include "engine/assets/resources.h"
 #include "engine/assets/settings.h"
 #include "engine/core/application.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/preferences.h"
+#include "engine/audio/sound_output.h"
+#include "engine/draw/gl_drawer.h"
 #include "engine/input/input_system.h"
 #include "engine/math/random.h"
+#include "engine/render/screen.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/interface_system.h"
 #include "engine/window/window.h"
@@ -44,6 +52,25 @@ const char* SignalName(int signal) {
     }
 }
 
+bool WriteScreenshot(const engine::GlDrawer& drawer, const std::filesystem::path& file) {
+    const std::vector<uint8_t> pixels = drawer.ReadScreen();
+    std::string png, error;
+    if (!engine::EncodePng(static_cast<uint32_t>(engine::Screen::width()), static_cast<uint32_t>(engine::Screen::height()),
+                           pixels, png, error)) {
+        engine::Debug::LogError("Cannot encode the screenshot: " + error);
+        return false;
+    }
+    std::ofstream out(file, std::ios::binary);
+    out.write(png.data(), static_cast<std::streamsize>(png.size()));
+    out.close();
+    if (!out) {
+        engine::Debug::LogError("Cannot write the screenshot " + file.string());
+        return false;
+    }
+    engine::Debug::Log("Screenshot written to " + file.string());
+    return true;
+}
+
 }  // namespace
 
 int RunGame(const LaunchOptions& options) {
@@ -55,7 +82,8 @@ int RunGame(const LaunchOptions& options) {
         return 1;
     }
     if (!MakeFolder(options.dataDir) || !MakeFolder(options.cacheDir)) return 1;
-    Application::SetPaths(options.dataDir, options.cacheDir, ExecutableFolder() / "resources");
+    const auto resources = options.resourcesDir.empty() ? ExecutableFolder() / "resources" : options.resourcesDir;
+    Application::SetPaths(options.dataDir, options.cacheDir, resources);
     EngineSettings::ApplyBuiltin();
     LayerSettings::ApplyBuiltin();
     if (!options.patchUrl.empty()) EngineSettings::SetPatchBaseUrl(options.patchUrl);
@@ -72,12 +100,31 @@ int RunGame(const LaunchOptions& options) {
     Debug::Log("Korvane " + Application::version() + " starting (seed " + std::to_string(seed) + ")");
 
     std::unique_ptr<Window> window;
+    std::unique_ptr<GlDrawer> drawer;
     std::string whyHeadless = "--headless";
-    if (!options.headless) window = Window::Open("Korvane", 1280, 720, whyHeadless);
+    if (!options.headless) window = Window::Open("Korvane", options.windowWidth, options.windowHeight, whyHeadless);
+    if (window) {
+        std::string error;
+        drawer = GlDrawer::Create(&Window::GlFunction, error);
+        if (!drawer) {
+            whyHeadless = "no drawing: " + error;
+            window.reset();
+        }
+    }
+    if (drawer) drawer->Install();
     Application::SetHeadless(!window);
     Debug::Log(window ? "Running windowed (video driver " + window->videoDriver() + ")"
                       : "Running headless (" + whyHeadless + ")");
-
+    if (!options.screenshotFile.empty() && !window) {
+        Debug::LogError("Cannot take a screenshot without a window (" + whyHeadless + ")");
+        return 1;
+    }
+    std::unique_ptr<SoundOutput> sound;
+    if (window) {
+        std::string error;
+        sound = SoundOutput::Open(error);
+        if (!sound) Debug::LogWarning("Playing without sound: " + error);
+    }
     Engine& engine = Engine::Get();
     InputSystem& input = InputSystem::Install();
     if (!options.inputFile.empty()) {
@@ -91,16 +138,29 @@ int RunGame(const LaunchOptions& options) {
         Debug::Log("Playing the input script " + options.inputFile.string());
     }
     InterfaceSystem::Install();
+    // "StartScene" is one of them: its script patches the bundles and loads the tables.
     Base::RegisterBuiltinScenes();
-    engine.RegisterScene("StartScene", [](Scene&) { SceneObject::Create("StartScene"); });
+    if (!Resources::Load<SceneAsset>("Scenes/StartScene")) {
+        Debug::LogError("No start scene in the built-in resources at " +
+                        Application::builtinResourcesPath().string());
+        return 1;
+    }
     engine.LoadSceneAsync("StartScene");
 
+    int exitCode = 0;
     using Clock = std::chrono::steady_clock;
     const bool paced = options.frames < 0;  // a fixed frame count runs as fast as it can
     auto last = Clock::now();
     for (int frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
         if (window && !window->PumpEvents()) break;
-        if (window) UiScreen::SetSize(window->size());  // headless keeps the portrait phone screen
+        if (window) {
+            // Headless keeps the portrait phone screen.
+            UiScreen::SetSize(window->size());
+            const Vector2 pixels = window->drawableSize();
+            const int width = std::max(1, static_cast<int>(pixels.x)), height = std::max(1, static_cast<int>(pixels.y));
+            if (width != Screen::width() || height != Screen::height()) Screen::SetResolution(width, height);
+            drawer->SetScreenSize(width, height);
+        }
         const float target = 1.0f / static_cast<float>(std::max(1, Application::targetFrameRate()));
         float seconds = target;
         if (paced) {
@@ -111,14 +171,21 @@ int RunGame(const LaunchOptions& options) {
             last = now;
         }
         engine.RunFrame(seconds);
+        if (sound) sound->Update();
+        if (window && !options.screenshotFile.empty() && frame + 1 == options.frames &&
+            !WriteScreenshot(*drawer, options.screenshotFile))
+            exitCode = 1;
         if (window) window->Present();
         if (Application::quitRequested()) break;
     }
     if (Application::stopSignal()) Debug::Log(std::string("Stopping on ") + SignalName(Application::stopSignal()));
     Preferences::Close();
     engine.Reset();
+    sound.reset();
+    drawer.reset();  // before the window, whose context its textures live in
+    window.reset();
     Debug::Log("Korvane stopped");
-    return 0;
+    return exitCode;
 }
 
 }  // namespace korvane

@@ -27,14 +27,17 @@ std::filesystem::path DefaultDataDir() { return XdgFolder("XDG_DATA_HOME", ".loc
 std::filesystem::path DefaultCacheDir() { return XdgFolder("XDG_CACHE_HOME", ".cache"); }
 
 std::string LaunchUsage() {
-    return "usage: korvane [--headless] [--frames N] [--data-dir DIR] [--seed N] [--log FILE] [--patch-url URL] [--input FILE]\n"
-           "  --headless       run without a window\n"
-           "  --frames N       quit after N frames\n"
-           "  --data-dir DIR   keep preferences, caches and saves in DIR (default: the XDG data and cache folders)\n"
-           "  --seed N         seed the game's random source\n"
-           "  --log FILE       also write the log to FILE\n"
-           "  --patch-url URL  fetch the asset bundles from this patch server (default: the build's patch folder)\n"
-           "  --input FILE     play the timed touches, drags and key presses of an input script\n";
+    return "usage: korvane [--headless] [--window WxH] [--frames N] [--screenshot FILE] [--data-dir DIR] [--seed N]\n"
+           "               [--log FILE] [--patch-url URL] [--input FILE]\n"
+           "  --headless         run without a window\n"
+           "  --window WxH       the window's size in pixels (default 540x960)\n"
+           "  --frames N         quit after N frames\n"
+           "  --screenshot FILE  write the last frame as a PNG (frame N with --frames N, else the first) and quit\n"
+           "  --data-dir DIR     keep preferences, caches and saves in DIR (default: the XDG data and cache folders)\n"
+           "  --seed N           seed the game's random source\n"
+           "  --log FILE         also write the log to FILE\n"
+           "  --patch-url URL    fetch the asset bundles from this patch server (default: the build's patch folder)\n"
+           "  --input FILE       play the timed touches, drags and key presses of an input script\n";
 }
 
 std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& args, std::string& error,
@@ -57,6 +60,22 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
             showHelp = true;
         } else if (arg == "--headless") {
             options.headless = true;
+        } else if (arg == "--window") {
+            if (!value(text)) return std::nullopt;
+            const size_t x = text.find('x');
+            if (x == std::string::npos || !ParseNumber(text.substr(0, x), options.windowWidth) ||
+                !ParseNumber(text.substr(x + 1), options.windowHeight) || options.windowWidth < 1 ||
+                options.windowHeight < 1 || options.windowWidth > 16384 || options.windowHeight > 16384) {
+                error = "--window needs a size like 540x960, not '" + text + "'";
+                return std::nullopt;
+            }
+        } else if (arg == "--screenshot") {
+            if (!value(text)) return std::nullopt;
+            if (text.empty()) {
+                error = "--screenshot needs a file";
+                return std::nullopt;
+            }
+            options.screenshotFile = text;
         } else if (arg == "--frames") {
             if (!value(text)) return std::nullopt;
             if (!ParseNumber(text, options.frames) || options.frames < 0) {
@@ -98,6 +117,11 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
             error = "unknown option '" + arg + "'";
             return std::nullopt;
         }
+    }
+    if (!options.screenshotFile.empty() && options.frames < 0) options.frames = 1;
+    if (!options.screenshotFile.empty() && options.frames == 0) {
+        error = "--screenshot needs at least one frame";
+        return std::nullopt;
     }
     if (dataDirGiven) {
         options.cacheDir = options.dataDir / "cache";

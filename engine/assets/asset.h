@@ -15,6 +15,7 @@
 #include "engine/core/type_registry.h"
 #include "engine/math/rect.h"
 #include "engine/math/vector2.h"
+#include "engine/math/vector4.h"
 
 namespace engine {
 
@@ -60,18 +61,22 @@ private:
 // A rectangle of a texture: the whole of a "*.png", or one entry of a "*.sprites.json" sheet.
 class Sprite : public Asset {
 public:
-    Sprite(Ref<Texture2D> texture, Rect rect, Vector2 pivot) : texture_(texture), rect_(rect), pivot_(pivot) {}
+    Sprite(Ref<Texture2D> texture, Rect rect, Vector2 pivot, Vector4 border = {})
+        : texture_(texture), rect_(rect), pivot_(pivot), border_(border) {}
     // nullptr once the texture's bundle was unloaded with its objects.
     Texture2D* texture() const { return texture_.get(); }
     // In pixels, from the texture's top-left corner.
     const Rect& rect() const { return rect_; }
     // Relative to the rectangle: (0, 0) top-left, (1, 1) bottom-right.
     Vector2 pivot() const { return pivot_; }
+    // The edges a sliced image keeps unstretched, in pixels: left, bottom, right, top (x, y, z, w).
+    Vector4 border() const { return border_; }
 
 private:
     Ref<Texture2D> texture_;
     Rect rect_;
     Vector2 pivot_;
+    Vector4 border_;
 };
 
 // "*.wav" and "*.ogg": the file's bytes, with the format, channels, rate and samples read from the WAV

@@ -65,6 +65,7 @@ bool AssetCatalog::AddFile(const std::string& path, int64_t file, const std::str
                 sprite.wholeImage = false;
                 sprite.rect = Rect(s.rect[0], s.rect[1], s.rect[2], s.rect[3]);
                 sprite.pivot = Vector2(s.pivot[0], s.pivot[1]);
+                sprite.border = Vector4(s.border[0], s.border[1], s.border[2], s.border[3]);
                 Add(std::move(sprite));
             }
             return true;
@@ -100,7 +101,7 @@ std::unique_ptr<Asset> AssetCatalog::Make(Entry& entry, std::string& error) {
             error = "its rectangle lies outside the texture";
             return nullptr;
         }
-        return std::make_unique<Sprite>(Ref<Texture2D>(texture), rect, entry.pivot);
+        return std::make_unique<Sprite>(Ref<Texture2D>(texture), rect, entry.pivot, entry.border);
     }
     std::string bytes;
     if (!reader_(entry, bytes, error)) return nullptr;

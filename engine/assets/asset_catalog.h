@@ -31,6 +31,7 @@ public:
         bool wholeImage = true;
         Rect rect;
         Vector2 pivot{0.5f, 0.5f};
+        Vector4 border;
         std::unique_ptr<Asset> asset;
         bool failed = false;  // broken: said once, then none
     };

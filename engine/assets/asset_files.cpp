@@ -125,6 +125,11 @@ bool ReadSpriteSheet(const Json& json, std::string& texture, std::vector<SheetSp
             error = "sprite \"" + sprite.name + "\": \"pivot\" must be [x, y]";
             return false;
         }
+        if (s.contains("border") && (!ReadFloats(s["border"], sprite.border, 4) || sprite.border[0] < 0 ||
+                                     sprite.border[1] < 0 || sprite.border[2] < 0 || sprite.border[3] < 0)) {
+            error = "sprite \"" + sprite.name + "\": \"border\" must be [left, bottom, right, top], none negative";
+            return false;
+        }
         sprites.push_back(std::move(sprite));
     }
     return true;

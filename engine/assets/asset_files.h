@@ -36,11 +36,13 @@ bool ParseJsonText(std::string_view text, Json& out, std::string& error);
 // Checks the form of a JSON asset of the given kind (what every such file must have); the reason in error.
 bool CheckJsonAsset(AssetKind kind, const Json& json, std::string& error);
 
-// One sprite of a sheet: {"name": "Coin", "rect": [x, y, width, height], "pivot": [0.5, 0.5]}.
+// One sprite of a sheet: {"name": "Coin", "rect": [x, y, width, height], "pivot": [0.5, 0.5]}, and for a
+// sliced image "border": [left, bottom, right, top] in pixels.
 struct SheetSprite {
     std::string name;
     float rect[4] = {0, 0, 0, 0};
     float pivot[2] = {0.5f, 0.5f};
+    float border[4] = {0, 0, 0, 0};
 };
 // A sheet: {"texture": "Icons", "sprites": [...]}; false with the reason when it is not one.
 bool ReadSpriteSheet(const Json& json, std::string& texture, std::vector<SheetSprite>& sprites, std::string& error);

@@ -41,6 +41,7 @@ void AudioSource::Play() {
     paused_ = false;
     time_ = 0;
     playing_ = clip() != nullptr;
+    playSerial_ = nextSerial_++;
 }
 
 void AudioSource::PlayOneShot(AudioClip* clip, float volumeScale) {
@@ -48,7 +49,7 @@ void AudioSource::PlayOneShot(AudioClip* clip, float volumeScale) {
         Debug::LogWarning("PlayOneShot on " + name() + " without a clip");
         return;
     }
-    oneShots_.push_back({clip, std::max(0.0f, volumeScale), 0});
+    oneShots_.push_back({clip, std::max(0.0f, volumeScale), 0, nextSerial_++});
 }
 
 void AudioSource::Stop() {
@@ -78,6 +79,16 @@ float AudioSource::effectiveVolume() const {
     if (mute_) return 0;
     const AudioMixerGroup* group = outputAudioMixerGroup();
     return volume_ * (group ? group->effectiveVolume() : 1.0f);
+}
+
+std::vector<AudioSource::Sounding> AudioSource::sounding() const {
+    std::vector<Sounding> list;
+    if (paused_) return list;
+    const float volume = effectiveVolume();
+    if (playing_ && clip_.loaded()) list.push_back({clip_.loaded(), time_, volume, loop_, playSerial_});
+    for (const OneShot& shot : oneShots_)
+        if (shot.clip) list.push_back({shot.clip.get(), shot.time, volume * shot.volumeScale, false, shot.serial});
+    return list;
 }
 
 void AudioSource::Update(float seconds) {

@@ -4,6 +4,7 @@
 // time (the time scale does not slow sound). One-shots play over the main clip and each other and end
 // after their clip's length. A source with playOnAwake plays its clip each time its object becomes
 // active; a source whose object goes inactive stops.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,17 @@ public:
     // What reaches the speakers: volume, mute and the mixer groups.
     float effectiveVolume() const;
 
+    // What sounds now, for the sound output: the clip and each one-shot, where they are and how loud.
+    // A new Play or one-shot gets a new serial, so the output starts it afresh.
+    struct Sounding {
+        AudioClip* clip = nullptr;
+        double time = 0;
+        float volume = 0;
+        bool loop = false;
+        uint64_t serial = 0;
+    };
+    std::vector<Sounding> sounding() const;
+
     // Advances by real seconds; the audio world calls it once a frame.
     void Update(float seconds);
 
@@ -68,6 +80,7 @@ private:
         Ref<AudioClip> clip;
         float volumeScale;
         double time;
+        uint64_t serial;
     };
     bool enabled_ = true;
     AssetSlot<AudioClip> clip_;
@@ -80,6 +93,8 @@ private:
     bool paused_ = false;
     double time_ = 0;
     std::vector<OneShot> oneShots_;
+    uint64_t playSerial_ = 0;
+    uint64_t nextSerial_ = 1;
 };
 
 }  // namespace engine

@@ -23,6 +23,7 @@ public:
     void Add(AudioSource* source);
     void Remove(AudioSource* source);
     size_t sourceCount() const { return sources_.size(); }
+    const std::vector<AudioSource*>& sources() const { return sources_; }
 
 private:
     std::vector<AudioSource*> sources_;

@@ -7,6 +7,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/math/mathf.h"
+#include "engine/render/draw_back_end.h"
 #include "engine/render/graphics.h"
 #include "engine/render/render_world.h"
 #include "engine/render/screen.h"
@@ -96,6 +97,7 @@ Vector3 Camera::ScreenToWorldPoint(const Vector3& screen) const {
 
 void Camera::Render() {
     ++renderedFrames_;
+    DrawBackEnd* backEnd = RenderWorld::backEnd();
     std::vector<ImageEffect*> effects;
     for (const auto& c : sceneObject()->components()) {
         auto* effect = dynamic_cast<ImageEffect*>(c.get());
@@ -103,7 +105,10 @@ void Camera::Render() {
         if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && !b->isActiveAndEnabled()) continue;
         effects.push_back(effect);
     }
-    if (effects.empty()) return;
+    if (effects.empty()) {
+        if (backEnd) backEnd->DrawCamera(*this, nullptr);
+        return;
+    }
     // The picture passes through each effect in turn; the last one draws into the target.
     const int w = std::max(1, pixelWidth()), h = std::max(1, pixelHeight());
     if (!picture_ || picture_->width() != w || picture_->height() != h) {
@@ -111,8 +116,11 @@ void Camera::Render() {
         steps_.clear();
     }
     while (steps_.size() + 1 < effects.size()) steps_.push_back(std::make_unique<RenderTexture>(w, h));
-    if (!screen_ || screen_->width() != Screen::width() || screen_->height() != Screen::height())
+    if (!screen_ || screen_->width() != Screen::width() || screen_->height() != Screen::height()) {
         screen_ = std::make_unique<RenderTexture>(Screen::width(), Screen::height(), 0);
+        screen_->MarkAsScreen();
+    }
+    if (backEnd) backEnd->DrawCamera(*this, picture_.get());
     RenderTexture* target = targetTexture_ ? targetTexture_.get() : screen_.get();
     Ref<Camera> self(this);
     RenderTexture* source = picture_.get();

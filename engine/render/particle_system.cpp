@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
+#include "engine/math/mathf.h"
 #include "engine/render/render_world.h"
 
 namespace engine {
@@ -26,7 +28,10 @@ void ParticleSystem::DeclareFields(FieldTable<ParticleSystem>& f) {
         .Add("playOnAwake", &ParticleSystem::playOnAwake_)
         .Add("useUnscaledTime", &ParticleSystem::useUnscaledTime_)
         .Add("maxParticles", &ParticleSystem::maxParticles_)
-        .Add("emission", &ParticleSystem::emission_);
+        .Add("emission", &ParticleSystem::emission_)
+        .Add("startSpeed", &ParticleSystem::startSpeed_)
+        .Add("startSize", &ParticleSystem::startSize_)
+        .Add("startColor", &ParticleSystem::startColor_);
 }
 
 template <class Fn>
@@ -75,8 +80,8 @@ void ParticleSystem::Clear(bool withChildren) {
 void ParticleSystem::Update(float gameSeconds, float realSeconds) {
     const double dt = useUnscaledTime_ ? realSeconds : gameSeconds;
     if (paused_ || dt <= 0) return;
-    for (double& age : particles_) age += dt;
-    std::erase_if(particles_, [this](double age) { return age >= startLifetime_; });
+    for (Particle& p : particles_) p.age += dt;
+    std::erase_if(particles_, [this](const Particle& p) { return p.age >= startLifetime_; });
     if (playing_ && emitting_) {
         double emitFor = dt;
         time_ += dt;
@@ -91,10 +96,22 @@ void ParticleSystem::Update(float gameSeconds, float realSeconds) {
             const int count = static_cast<int>(std::floor(toEmit_ + 1e-9));
             toEmit_ -= count;
             for (int i = 0; i < count && static_cast<int>(particles_.size()) < maxParticles_; ++i)
-                particles_.push_back(0);
+                particles_.push_back({0, nextSerial_++});
         }
     }
     if (playing_ && !emitting_ && particles_.empty()) playing_ = false;
+}
+
+Vector3 ParticleSystem::ParticlePosition(const Particle& particle) const {
+    const Transform* t = transform();
+    // A spread of directions that does not repeat soon: the serial's golden-ratio turns around the axis,
+    // and a tilt of up to 25 degrees that its hash picks.
+    uint32_t hash = particle.serial * 2654435761u;
+    hash ^= hash >> 15;
+    const float turn = static_cast<float>(particle.serial) * 2.39996323f;
+    const float tilt = 25 * Mathf::Deg2Rad * static_cast<float>(hash % 1000) / 1000.0f;
+    const Vector3 local(std::sin(tilt) * std::cos(turn), std::cos(tilt), std::sin(tilt) * std::sin(turn));
+    return t->position() + t->rotation() * local * (startSpeed_ * static_cast<float>(particle.age));
 }
 
 void ParticleSystem::OnLive() {

@@ -4,6 +4,7 @@
 
 #include "engine/core/time.h"
 #include "engine/render/camera.h"
+#include "engine/render/draw_back_end.h"
 #include "engine/render/graphics.h"
 #include "engine/render/particle_system.h"
 
@@ -31,8 +32,10 @@ void RenderWorld::Render() {
     Graphics::ClearBlits();
     std::vector<Ref<Camera>> order;
     for (Camera* camera : Camera::allCameras()) order.emplace_back(camera);
+    if (backEnd_) backEnd_->BeginFrame();
     for (const Ref<Camera>& camera : order)
         if (camera) camera->Render();
+    if (backEnd_) backEnd_->EndFrame();
 }
 
 void RenderWorld::UpdateFrame() {

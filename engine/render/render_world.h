@@ -9,6 +9,7 @@
 namespace engine {
 
 class Camera;
+class DrawBackEnd;
 class ParticleSystem;
 
 class RenderWorld : public System {
@@ -28,10 +29,16 @@ public:
     void Add(ParticleSystem* system);
     void Remove(ParticleSystem* system);
     const std::vector<Camera*>& cameras() const { return cameras_; }
+    const std::vector<ParticleSystem*>& particleSystems() const { return particles_; }
+
+    // The back end that draws each frame; nullptr (headless) draws nothing.
+    static DrawBackEnd* backEnd() { return backEnd_; }
+    static void SetBackEnd(DrawBackEnd* backEnd) { backEnd_ = backEnd; }
 
 private:
     std::vector<Camera*> cameras_;
     std::vector<ParticleSystem*> particles_;
+    inline static DrawBackEnd* backEnd_ = nullptr;
 };
 
 }  // namespace engine

@@ -60,6 +60,22 @@ Font::~Font() {
 
 bool Font::HasGlyph(char32_t c) const { return FT_Get_Char_Index(face_, c) != 0; }
 
+bool Font::Rasterize(uint32_t glyph, int pixelSize, GlyphBitmap& out) const {
+    if (pixelSize <= 0 || FT_Set_Pixel_Sizes(face_, 0, static_cast<FT_UInt>(pixelSize)) != 0) return false;
+    if (FT_Load_Glyph(face_, glyph, FT_LOAD_DEFAULT) != 0) return false;
+    if (FT_Render_Glyph(face_->glyph, FT_RENDER_MODE_NORMAL) != 0) return false;
+    const FT_Bitmap& bitmap = face_->glyph->bitmap;
+    out.width = static_cast<int>(bitmap.width);
+    out.height = static_cast<int>(bitmap.rows);
+    out.left = face_->glyph->bitmap_left;
+    out.top = face_->glyph->bitmap_top;
+    out.coverage.resize(static_cast<size_t>(out.width) * out.height);
+    for (int row = 0; row < out.height; ++row)
+        for (int x = 0; x < out.width; ++x)
+            out.coverage[static_cast<size_t>(row) * out.width + x] = bitmap.buffer[row * bitmap.pitch + x];
+    return true;
+}
+
 const std::vector<std::shared_ptr<Font>>& Font::Defaults(const std::string& cjkRegion) {
     static std::map<std::string, FontChain> chains;
     auto found = chains.find(cjkRegion);

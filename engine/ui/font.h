@@ -12,6 +12,14 @@ struct hb_font_t;
 
 namespace engine {
 
+// One glyph drawn in grey levels: its coverage rows from the top, and where its top-left corner sits
+// from the pen (left to the right, top above the baseline), in pixels.
+struct GlyphBitmap {
+    int width = 0, height = 0;
+    int left = 0, top = 0;
+    std::vector<uint8_t> coverage;
+};
+
 class Font {
 public:
     // nullptr, with the reason in error, for a file FreeType cannot read.
@@ -33,6 +41,8 @@ public:
     float lineHeight() const { return lineHeight_; }
     float unitsPerEm() const { return unitsPerEm_; }
     hb_font_t* shaper() const { return shaper_; }
+    // Draws a glyph of this face at a size in pixels; false when FreeType cannot.
+    bool Rasterize(uint32_t glyph, int pixelSize, GlyphBitmap& out) const;
 
 private:
     Font() = default;

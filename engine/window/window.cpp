@@ -12,18 +12,28 @@
 #if defined(__SANITIZE_ADDRESS__)
 // The window library opens a desktop bus connection with its video subsystem and, in this version, never
 // shuts the bus library down; what that library keeps to the end is its own, not a leak of the game's.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+// Mesa's software OpenGL (the drawing tests' virtual display) keeps its compiler's allocations to the end
+// too; its driver is held loaded so those are reported under its own name, not as an unknown module.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\nleak:libLLVM\nleak:swrast_dri.so\nleak:libGLX_mesa.so\nleak:libglapi.so\n";
+}
+#include <dlfcn.h>
+#define KORVANE_KEEP_GL_DRIVER_LOADED 1
 #endif
 
 namespace engine {
 
 struct Window::State {
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
+    SDL_GLContext context = nullptr;
     std::string videoDriver;
+    bool leftButtonDown = false;
 };
 
 namespace {
+
+// The finger the left mouse button stands for.
+constexpr int kMouseFinger = 0;
 
 bool IsSet(const char* variable) {
     const char* value = std::getenv(variable);
@@ -59,20 +69,35 @@ std::unique_ptr<Window> Window::Open(const std::string& title, int width, int he
     auto window = std::unique_ptr<Window>(new Window());
     window->state_ = std::make_unique<State>();
     window->state_->videoDriver = driver;
+#if defined(KORVANE_KEEP_GL_DRIVER_LOADED)
+    for (const char* driver : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "/usr/lib/aarch64-linux-gnu/dri/swrast_dri.so"})
+        dlopen(driver, RTLD_LAZY | RTLD_NODELETE);
+#endif
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     window->state_->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                                              height, SDL_WINDOW_RESIZABLE);
+                                              height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window->state_->window) {
         whyNot = std::string("no window: ") + SDL_GetError();
         return nullptr;  // the destructor lets the video subsystem go
     }
-    window->state_->renderer = SDL_CreateRenderer(window->state_->window, -1, 0);
+    window->state_->context = SDL_GL_CreateContext(window->state_->window);
+    if (!window->state_->context) {
+        whyNot = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
+        return nullptr;
+    }
+    // The frame loop paces itself; waiting for the display's refresh would only slow fixed-count runs.
+    SDL_GL_SetSwapInterval(0);
     return window;
 }
 
 const std::string& Window::videoDriver() const { return state_->videoDriver; }
 
 Window::~Window() {
-    if (state_->renderer) SDL_DestroyRenderer(state_->renderer);
+    if (state_->context) SDL_GL_DeleteContext(state_->context);
     if (state_->window) SDL_DestroyWindow(state_->window);
     QuitVideo();
 }
@@ -114,19 +139,27 @@ bool Window::PumpEvents() {
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_QUIT) open = false;
         switch (event.type) {
-            case SDL_MOUSEMOTION:
-                if (event.motion.which != SDL_TOUCH_MOUSEID)
-                    Input::MoveMouse(flip(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)));
+            case SDL_MOUSEMOTION: {
+                if (event.motion.which == SDL_TOUCH_MOUSEID) break;
+                const Vector2 at = flip(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y));
+                Input::MoveMouse(at);
+                if (state_->leftButtonDown) Input::MoveTouch(kMouseFinger, at);
                 break;
+            }
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
                 if (event.button.which == SDL_TOUCH_MOUSEID) break;
-                const int button = event.button.button == SDL_BUTTON_LEFT    ? 0
-                                   : event.button.button == SDL_BUTTON_RIGHT ? 1
-                                   : event.button.button == SDL_BUTTON_MIDDLE ? 2
-                                                                              : -1;
-                Input::MoveMouse(flip(static_cast<float>(event.button.x), static_cast<float>(event.button.y)));
-                if (button >= 0) Input::SetMouseButton(button, event.type == SDL_MOUSEBUTTONDOWN);
+                const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+                const Vector2 at = flip(static_cast<float>(event.button.x), static_cast<float>(event.button.y));
+                Input::MoveMouse(at);
+                // The game is played by touch: the left button is a finger on the screen.
+                if (event.button.button == SDL_BUTTON_LEFT) {
+                    if (down && !state_->leftButtonDown) Input::PressTouch(kMouseFinger, at);
+                    if (!down && state_->leftButtonDown) Input::ReleaseTouch(kMouseFinger, at);
+                    state_->leftButtonDown = down;
+                } else if (event.button.button == SDL_BUTTON_RIGHT || event.button.button == SDL_BUTTON_MIDDLE) {
+                    Input::SetMouseButton(event.button.button == SDL_BUTTON_RIGHT ? 1 : 2, down);
+                }
                 break;
             }
             case SDL_MOUSEWHEEL:
@@ -161,11 +194,14 @@ bool Window::PumpEvents() {
     return open;
 }
 
-void Window::Present() {
-    if (!state_->renderer) return;
-    SDL_SetRenderDrawColor(state_->renderer, 18, 20, 28, 255);
-    SDL_RenderClear(state_->renderer);
-    SDL_RenderPresent(state_->renderer);
+Vector2 Window::drawableSize() const {
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(state_->window, &width, &height);
+    return {static_cast<float>(width), static_cast<float>(height)};
 }
+
+void* Window::GlFunction(const char* name) { return SDL_GL_GetProcAddress(name); }
+
+void Window::Present() { SDL_GL_SwapWindow(state_->window); }
 
 }  // namespace engine

@@ -4,12 +4,21 @@
 
 namespace Managers {
 
+PlayManager* PlayManager::FindExisting() {
+    engine::SceneObject* found = engine::SceneObject::Find(StaticType().name);
+    return found ? found->GetComponent<PlayManager>() : nullptr;
+}
+
 void PlayManager::GameStart(int chapter, int stage, int maxStage, PlayType playType,
                             std::optional<QuitGameInfo> /*quitGameinfo*/) {
+    CurrentPlayType = playType;
     engine::Debug::Log("GameStart chapter " + std::to_string(chapter) + ", stage " + std::to_string(stage) + " of " +
                        std::to_string(maxStage) + ", mode " + std::to_string(static_cast<int>(playType)));
 }
 
-void PlayManager::GlobalBattleStart() { engine::Debug::Log("GlobalBattleStart"); }
+void PlayManager::GlobalBattleStart() {
+    CurrentPlayType = PlayType::GlobalBattle;
+    engine::Debug::Log("GlobalBattleStart");
+}
 
 }  // namespace Managers

@@ -16,6 +16,11 @@ public:
     using PlayType = Managers::PlayType;
 
     int chapter = 0;  // the run's chapter, set by GameStart
+    PlayType CurrentPlayType = PlayType::BasicNormalMode;  // the run's mode, set by GameStart
+
+    // The driver of the battle in play, or none: unlike GetManager it never makes one, so code that only
+    // reads the battle's state can run outside a battle.
+    static PlayManager* FindExisting();
 
     // Starts a chapter run; a saved interrupted run resumes from its record.
     virtual void GameStart(int chapter, int stage, int maxStage, PlayType playType,

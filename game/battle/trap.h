@@ -3,11 +3,11 @@
 // places; the trap work builds the traps on this base and fills StartTrap in.
 #include <vector>
 
-#include "engine/core/behaviour.h"
 #include "engine/math/vector3.h"
+#include "game/combat/unit.h"
 
-class Trap : public engine::Behaviour {
-    KORVANE_COMPONENT(Trap, engine::Behaviour)
+class Trap : public Unit {
+    KORVANE_COMPONENT(Trap, Unit)
 
 public:
     // Starts the trap over the layout entry's positions (the first is where it stands).

@@ -36,18 +36,6 @@ bool ReadNumber(std::string_view text, T& out) {
     return true;
 }
 
-std::vector<std::string_view> Split(std::string_view text, char separator) {
-    std::vector<std::string_view> pieces;
-    size_t start = 0;
-    for (;;) {
-        const size_t at = text.find(separator, start);
-        pieces.push_back(
-            text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
-        if (at == std::string_view::npos) return pieces;
-        start = at + 1;
-    }
-}
-
 template <class T>
 std::optional<std::vector<T>> ParseSlashList(std::string_view text, std::string_view where,
                                              const char* kind) {
@@ -65,6 +53,18 @@ std::optional<std::vector<T>> ParseSlashList(std::string_view text, std::string_
 }
 
 }  // namespace
+
+std::vector<std::string_view> Split(std::string_view text, char separator) {
+    std::vector<std::string_view> pieces;
+    size_t start = 0;
+    for (;;) {
+        const size_t at = text.find(separator, start);
+        pieces.push_back(
+            text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
+        if (at == std::string_view::npos) return pieces;
+        start = at + 1;
+    }
+}
 
 std::optional<std::vector<int>> ParseSlashInts(std::string_view text, std::string_view where) {
     if (text.find('/') == std::string_view::npos) return std::nullopt;

@@ -12,6 +12,9 @@
 
 namespace Infos {
 
+// The pieces of text between the separators, empty ones included ("a/b/" gives "a", "b", "").
+std::vector<std::string_view> Split(std::string_view text, char separator);
+
 // Integers separated by "/" ("10/20/30"). A cell without "/" is not a list: none, without a log.
 // An entry that is not an integer logs an error and gives none.
 std::optional<std::vector<int>> ParseSlashInts(std::string_view text, std::string_view where);

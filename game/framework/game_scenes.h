@@ -1,6 +1,6 @@
 #pragma once
-// The game's scenes: "LoadingScene", "LobbyScene" and "BattleScene" come from the scene templates in the
-// built-in resources (folder "Scenes").
+// The game's scenes: "StartScene", "LoadingScene", "LobbyScene" and "BattleScene" come from the scene
+// templates in the built-in resources (folder "Scenes").
 #include "engine/core/engine.h"
 
 namespace Base {

@@ -6,15 +6,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "backend/server_process.h"
+#include "engine/assets/png.h"
 #include "support/test_files.h"
+#include "support/virtual_display.h"
 
 namespace {
 
@@ -120,6 +125,125 @@ TEST(GameExecutableTest, StopsCleanlyOnStopSignalsInEveryHeadlessWay) {
             << text;
         EXPECT_NE(text.find("Korvane stopped"), std::string::npos) << text;
         EXPECT_TRUE(fs::is_regular_file(data / "preferences.json")) << "the preferences were saved";
+    }
+}
+
+// On a display the game opens its window at the asked size, draws, and writes the last frame as a PNG;
+// without one a screenshot cannot be taken, and says so.
+TEST(GameExecutableTest, WritesAScreenshotOfItsWindowAndRefusesOneHeadless) {
+    korvane_test::VirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << display.error();
+    struct Case {
+        const char* what;
+        bool headless;
+        int exitStatus;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"in a window", false, 0, "Screenshot written to"},
+        {"headless", true, 1, "Cannot take a screenshot without a window (--headless)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        korvane_test::TempFolder folder;
+        const fs::path log = folder / "korvane.log";
+        const fs::path shot = folder / "frame.png";
+        std::vector<std::string> environment = {"HOME=" + folder.path().string(), "PATH=/usr/bin:/bin",
+                                                "DISPLAY=" + display.display(), "LIBGL_ALWAYS_SOFTWARE=1",
+                                                "LP_NUM_THREADS=0"};
+        for (const char* keep : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+            if (const char* value = std::getenv(keep)) environment.push_back(std::string(keep) + "=" + value);
+        std::vector<std::string> args = {"--data-dir", (folder / "data").string(), "--log", log.string(),
+                                         "--window", "270x480", "--frames", "3", "--screenshot", shot.string()};
+        if (c.headless) args.push_back("--headless");
+        GameProcess game(args, environment, folder / "output.txt");
+        ASSERT_TRUE(game.started());
+        const std::optional<int> status = game.WaitForExit();
+        ASSERT_TRUE(status) << korvane_test::ReadFile(log);
+        ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << (WIFSIGNALED(*status) ? WTERMSIG(*status) : 0);
+        EXPECT_EQ(WEXITSTATUS(*status), c.exitStatus) << korvane_test::ReadFile(folder / "output.txt");
+        EXPECT_NE(korvane_test::ReadFile(log).find(c.logged), std::string::npos) << korvane_test::ReadFile(log);
+        if (c.headless) {
+            EXPECT_FALSE(fs::exists(shot));
+            continue;
+        }
+        EXPECT_NE(korvane_test::ReadFile(log).find("Running windowed"), std::string::npos);
+        engine::PngHeader header;
+        std::string error;
+        ASSERT_TRUE(engine::ReadPngHeader(korvane_test::ReadFile(shot), header, error)) << error;
+        EXPECT_EQ(header.width, 270u);
+        EXPECT_EQ(header.height, 480u);
+    }
+}
+
+// As a player starts it, headless: against the patch folder the build made from content/ (the default), and
+// against korvane-server serving that folder (--patch-url). The first start downloads and registers every
+// listed bundle and loads the nineteen tables without a single error or warning; the second start finds every
+// bundle in the cache and downloads nothing.
+TEST(GameExecutableTest, PatchesEveryBundleOnceFromThePatchFolderOrAPatchServer) {
+    const fs::path patch = fs::path(KORVANE_RESOURCES_DIR).parent_path().parent_path() / "patch";
+    const std::string versionFile = korvane_test::ReadFile(patch / "Korvane/Patches_0.4/ServerAssetBundles.ver");
+    const size_t listed = static_cast<size_t>(std::count(versionFile.begin(), versionFile.end(), '\n'));
+    ASSERT_GE(listed, 10u);
+    auto count = [](const std::string& text, const std::string& part) {
+        size_t n = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+        return n;
+    };
+
+    for (const bool server : {false, true}) {
+        SCOPED_TRACE(server ? "korvane-server --patch-dir" : "the build's patch folder");
+        korvane_test::TempFolder folder;
+        std::unique_ptr<backend::testing::ServerProcess> patchServer;
+        std::vector<std::string> patchUrl;
+        if (server) {
+            const char* source = std::getenv("KORVANE_SOURCE_DIR");
+            ASSERT_NE(source, nullptr);
+            patchServer = std::make_unique<backend::testing::ServerProcess>(std::vector<std::string>{
+                "--listen", "127.0.0.1:0", "--db", (folder / "server.db").string(), "--content",
+                (fs::path(source) / "content" / "backend").string(), "--patch-dir", patch.string()});
+            ASSERT_FALSE(patchServer->Url().empty());
+            patchUrl = {"--patch-url", patchServer->Url() + "/patch"};
+        }
+        const fs::path data = folder / "data";
+        std::vector<std::string> environment = {"HOME=" + folder.path().string(), "PATH=/usr/bin:/bin"};
+        for (const char* keep : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+            if (const char* value = std::getenv(keep)) environment.push_back(std::string(keep) + "=" + value);
+        // The player taps the confirmation's OK button (the right one) until it has opened and closed; later
+        // taps there hit nothing.
+        const fs::path taps = folder / "taps.txt";
+        std::string script;
+        for (int i = 1; i <= 120; ++i) script += std::to_string(i * 0.5) + " tap 765 740\n";
+        korvane_test::WriteFile(taps, script);
+
+        auto start = [&](const std::string& name) {
+            const fs::path log = folder / (name + ".log");
+            std::vector<std::string> args = {"--headless", "--data-dir", data.string(), "--log",
+                                             log.string(), "--seed",     "3",           "--input",
+                                             taps.string()};
+            args.insert(args.end(), patchUrl.begin(), patchUrl.end());
+            GameProcess game(args, environment, folder / (name + ".txt"));
+            EXPECT_TRUE(game.started());
+            EXPECT_TRUE(WaitForText(log, "Patching done: ")) << korvane_test::ReadFile(log);
+            game.Signal(SIGTERM);
+            EXPECT_TRUE(game.WaitForExit());
+            return korvane_test::ReadFile(log);
+        };
+
+        const std::string first = start("first");
+        EXPECT_EQ(count(first, "[error]"), 0u) << first;
+        EXPECT_EQ(count(first, "[warning]"), 0u) << first;
+        EXPECT_EQ(count(first, "Patching done: " + std::to_string(listed) + " of " + std::to_string(listed)), 1u)
+            << first;
+        EXPECT_EQ(count(first, " octets, downloaded"), listed) << first;
+        if (server) {
+            EXPECT_EQ(count(first, "Copy: " + patchServer->Url() + "/patch/"), 1u) << "the server was asked" << first;
+        }
+
+        const std::string second = start("second");
+        EXPECT_EQ(count(second, "[error]"), 0u) << second;
+        EXPECT_EQ(count(second, " octets, downloaded"), 0u) << second;
+        EXPECT_EQ(count(second, " octets, from the cache"), listed) << second;
     }
 }
 

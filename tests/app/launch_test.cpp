@@ -10,6 +10,7 @@
 
 #include "app/game_app.h"
 #include "app/launch_options.h"
+#include "engine/assets/resources.h"
 #include "engine/core/application.h"
 #include "engine/core/engine.h"
 #include "engine/core/layers.h"
@@ -43,6 +44,13 @@ TEST(LaunchOptionsTest, ParsesEveryOptionAndRefusesBadOnes) {
         {{"--input", "swipe.txt"}, true, ""},
         {{"--input"}, false, "--input needs a value"},
         {{"--input", ""}, false, "--input needs a file"},
+        {{"--window", "720x1280"}, true, ""},
+        {{"--window", "720"}, false, "--window needs a size like 540x960, not '720'"},
+        {{"--window", "0x960"}, false, "--window needs a size like 540x960"},
+        {{"--window", "540x-960"}, false, "--window needs a size like 540x960"},
+        {{"--screenshot", "shot.png"}, true, ""},
+        {{"--screenshot"}, false, "--screenshot needs a value"},
+        {{"--screenshot", "shot.png", "--frames", "0"}, false, "--screenshot needs at least one frame"},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -66,6 +74,14 @@ TEST(LaunchOptionsTest, ParsesEveryOptionAndRefusesBadOnes) {
     options = ParseLaunchOptions({"--patch-url", "file:///srv/patch"}, error, help);
     ASSERT_TRUE(options);
     EXPECT_EQ(options->patchUrl, "file:///srv/patch");
+    EXPECT_EQ(options->windowWidth, 540) << "a portrait window by default";
+    EXPECT_EQ(options->windowHeight, 960);
+    options = ParseLaunchOptions({"--window", "720x1280", "--screenshot", "shot.png"}, error, help);
+    ASSERT_TRUE(options);
+    EXPECT_EQ(options->windowWidth, 720);
+    EXPECT_EQ(options->windowHeight, 1280);
+    EXPECT_EQ(options->screenshotFile, "shot.png");
+    EXPECT_EQ(options->frames, 1) << "a screenshot without a frame count is of the first frame";
 }
 
 // Sets environment variables for one test and puts back what was there (or nothing) when it ends.
@@ -118,18 +134,24 @@ TEST(GameAppTest, HeadlessRunStopsAfterTheGivenFrames) {
     options.dataDir = folder / "data";
     options.cacheDir = folder / "cache";
     options.seed = 7;
+    options.resourcesDir = KORVANE_RESOURCES_DIR;
     int frameCount = 0;
     engine::Engine::Get().Reset();
     engine::Engine::Get().AddSceneLoadedListener([&](engine::Scene& scene) {
         EXPECT_EQ(scene.name(), "StartScene");
         ++frameCount;
     });
-    // The run reads its own built-in resources (none beside the tests), so the layers in use come back after.
+    // The run reads the game's built-in resources, so the layers in use come back after.
     const engine::LayerSetup layers = engine::LayerSetup::Current();
     EXPECT_EQ(korvane::RunGame(options), 0);
     engine::LayerSetup::Use(layers);
     EXPECT_EQ(frameCount, 1) << "the start scene was loaded";
     EXPECT_TRUE(std::filesystem::is_directory(options.cacheDir));
+
+    options.resourcesDir = folder / "no-resources";
+    engine::Resources::UnloadAll();
+    EXPECT_EQ(korvane::RunGame(options), 1) << "without its start scene the game does not start";
+    engine::LayerSetup::Use(layers);
     std::filesystem::remove_all(folder);
 }
 
@@ -142,6 +164,7 @@ TEST(GameAppTest, HeadlessRunPlaysItsInputScriptAndRefusesABadOne) {
     options.dataDir = folder / "data";
     options.cacheDir = folder / "cache";
     options.inputFile = folder / "tap.txt";
+    options.resourcesDir = KORVANE_RESOURCES_DIR;
     std::ofstream(options.inputFile) << "# a tap in the middle of a phone screen\n0.05 tap 540 960\n";
     engine::Engine::Get().Reset();
     // Watches each frame's touches after the input system took them in.

@@ -228,7 +228,7 @@ TEST_F(AssetBundleTest, SpriteSheetsCutNamedSpritesFromTheirImage) {
         {"Icons/Items.png", korvane_test::MakePng(4, 2, 6, raw, {1, 4})},
         {"Icons/Items.sprites.json", R"({"texture": "Items", "sprites": [
             {"name": "Coin", "rect": [0, 0, 2, 2], "pivot": [0.5, 1]},
-            {"name": "Gem", "rect": [2, 0, 2, 2]},
+            {"name": "Gem", "rect": [2, 0, 2, 2], "border": [1, 0, 1, 0.5]},
             {"name": "Outside", "rect": [3, 0, 2, 2]}]})"},
     });
     auto* texture = bundle->LoadAsset<Texture2D>("Items");
@@ -246,6 +246,8 @@ TEST_F(AssetBundleTest, SpriteSheetsCutNamedSpritesFromTheirImage) {
     EXPECT_EQ(gem->rect().height, 2);
     EXPECT_TRUE(coin->pivot() == Vector2(0.5f, 1));
     EXPECT_TRUE(gem->pivot() == Vector2(0.5f, 0.5f));
+    EXPECT_TRUE(gem->border() == Vector4(1, 0, 1, 0.5f)) << "a sliced sprite's edges";
+    EXPECT_TRUE(coin->border() == Vector4(0, 0, 0, 0));
 
     LogCapture capture;
     EXPECT_EQ(bundle->LoadAsset<Sprite>("Outside"), nullptr);
