@@ -5,6 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/math/random.h"
 #include "game/account/player_info.h"
+#include "game/battle/play_manager.h"
 #include "game/data/robo_static.h"
 
 using Infos::ItemOptionKey;
@@ -101,7 +102,7 @@ PartSetType SetTypeOf(const RoboPart& part) {
 }  // namespace
 
 std::unique_ptr<RoboStatus> RoboStatus::Create(std::shared_ptr<Pilot> pilot, const RoboParts* roboParts,
-                                               RoboStatusPlayer* player) {
+                                               RoboPlayer* player) {
     auto status = std::make_unique<RoboStatus>();
     status->player = player;
     status->currentPilot = std::move(pilot);
@@ -133,7 +134,7 @@ void RoboStatus::ClearPartOptions() {
     Is_Op_Trap_free = false;
     if (player) {
         player->StopOptionRoutines();
-        player->SetWallWalker(RoboStatusPlayer::WallWalkerReason::Option, false);
+        player->SetWallWalker(RoboPlayer::WallWalkerReason::Option, false);
     }
 }
 
@@ -215,7 +216,7 @@ void RoboStatus::SetUpPartOption(ItemOptionKey key, int64_t value) {
             break;
         case ItemOptionKey::collider_free:
             // Only a robot walks through walls; a display model leaves the collisions alone.
-            if (player) player->SetWallWalker(RoboStatusPlayer::WallWalkerReason::Option, true);
+            if (player) player->SetWallWalker(RoboPlayer::WallWalkerReason::Option, true);
             break;
         case ItemOptionKey::trap_free:
             Is_Op_Trap_free = true;
@@ -244,52 +245,42 @@ bool RoboStatus::IsSet(const RoboParts& parts, PartSetType& partSetType) {
     return SetTypeOf(*arm) == bodyType && bodyType == SetTypeOf(*leg);
 }
 
-void RoboStatus::PartSet_StatUp(StatType statType, float percent) {
-    float* base = nullptr;
+float* RoboStatus::BaseValue(StatType statType) {
     switch (statType) {
         case StatType::Critical:
-            base = &critical;
-            break;
+            return &critical;
         case StatType::CriticalDamage:
-            base = &criticalDamage;
-            break;
+            return &criticalDamage;
         case StatType::Def_ranged:
-            base = &def_ranged;
-            break;
+            return &def_ranged;
         case StatType::Evasion:
-            base = &evasion;
-            break;
+            return &evasion;
         case StatType::Move_spd:
-            base = &move_spd;
-            break;
+            return &move_spd;
         case StatType::Full_hp:
-            base = &full_hp;
-            break;
+            return &full_hp;
         case StatType::Hp:
-            base = &hp;
-            break;
+            return &hp;
         case StatType::Atk:
-            base = &atk;
-            break;
+            return &atk;
         case StatType::Atk_spd:
-            base = &atk_spd;
-            break;
+            return &atk_spd;
         case StatType::Recovery:
-            base = &recovery;
-            break;
+            return &recovery;
         case StatType::Def_melee:
-            base = &def_melee;
-            break;
+            return &def_melee;
         case StatType::Recovery_and_lv_up:
-            base = &recovery_and_lv_up;
-            break;
+            return &recovery_and_lv_up;
         case StatType::Buff_parts:
-            base = &buff_parts;
-            break;
+            return &buff_parts;
         default:
-            return;
+            return nullptr;
     }
-    *base = *base + (percent * 0.01f) * *base;
+}
+
+void RoboStatus::PartSet_StatUp(StatType statType, float percent) {
+    // An effect on Hp lands on hp, which no derivation reads.
+    if (float* base = BaseValue(statType)) *base = *base + (percent * 0.01f) * *base;
 }
 
 void RoboStatus::SetUpAbiltyStat(StatType statType) {
@@ -312,7 +303,7 @@ void RoboStatus::SetUpAbiltyStat(StatType statType) {
             const float v = move_spd + Op_MoveSpeed + After_Option_MoveSpd + R(StatType::Move_spd);
             Move_spd = v - v * debuff_MoveSpeed;
             if (player) {
-                player->playerMoveSpeed = Move_spd * player->BaseMoveSpeed() * 0.01f;
+                player->playerMoveSpeed = Move_spd * player->moveSpeed * 0.01f;
                 player->applyMoveSpeed = player->playerMoveSpeed * player->applyMoveRatio;
             }
             break;
@@ -353,32 +344,36 @@ void RoboStatus::SetUpAbiltyStat(StatType statType) {
 }
 
 float RoboStatus::GetBasicStat(StatType statType) const {
-    switch (statType) {
-        case StatType::Critical:
-            return critical;
-        case StatType::Def_ranged:
-            return def_ranged;
-        case StatType::Evasion:
-            return evasion;
-        case StatType::Move_spd:
-            return move_spd;
-        case StatType::Full_hp:
-            return full_hp;
-        case StatType::Atk:
-            return atk;
-        case StatType::Atk_spd:
-            return atk_spd;
-        case StatType::Recovery:
-            return recovery;
-        case StatType::Def_melee:
-            return def_melee;
-        case StatType::Recovery_and_lv_up:
-            return recovery_and_lv_up;
-        case StatType::Buff_parts:
-            return buff_parts;
-        default:
-            return -1;
+    if (statType == StatType::CriticalDamage || statType == StatType::Hp) return -1;
+    const float* base = const_cast<RoboStatus*>(this)->BaseValue(statType);
+    return base ? *base : -1;
+}
+
+Infos::DamageInfoPtr RoboStatus::GetTotalDamage(float ratio) const {
+    (void)ratio;
+    const Managers::PlayManager* driver = Managers::PlayManager::FindExisting();
+    const bool ranked = driver && driver->CurrentPlayType == Managers::PlayType::GlobalBattle;
+    const Infos::ElementType element = currentPilot ? currentPilot->ElementType() : Infos::ElementType::None;
+
+    auto shot = Infos::DamageInfo::Create();
+    shot->Atker = Infos::ObjectType::Player;
+    shot->DmgType = Infos::DamageType::Basic;
+    shot->DmgElementType = ranked ? element : Infos::ElementType::None;
+    shot->BasicAtk = Atk;
+    shot->Damage = Atk;
+    // The steam pack grows with the missing hit points; without full hit points nothing is missing.
+    if (IsSteamPack && Full_hp > 0) shot->Damage = Atk + Atk * (SteamPackRatio * (1 - Hp / Full_hp));
+    if (IsHeadShot) {
+        shot->HeadShot = true;
+        shot->HeadShotRatio = HeadShotRatio;
     }
+    shot->AddRangeAtk = Op_RageAtk;
+    shot->FlyAtk = Op_FlyAtk;
+    shot->GroundAtk = Op_GroundAtk;
+    shot->Critical = Critical;
+    shot->CriticalDamageRatio = CriticalDamage;
+    if (ranked && player) shot->SetIncreaseDamage(player->AddElementRatio(element));
+    return shot;
 }
 
 float RoboStatus::HpFraction() const {

@@ -7,10 +7,11 @@
 #include <array>
 #include <memory>
 
+#include "game/combat/damage_info.h"
 #include "game/data/data_enums.h"
 #include "game/robot/pilot.h"
 #include "game/robot/robo_part.h"
-#include "game/robot/robo_status_player.h"
+#include "game/robot/robo_player.h"
 
 // A part set: one slot per RoboPartType (Arm_Left, the weapon, to Pet2); empty slots allowed.
 using RoboParts = std::array<std::shared_ptr<Infos::RoboPart>, 6>;
@@ -21,7 +22,7 @@ public:
     static constexpr int kStatCount = static_cast<int>(StatType::End);
 
     // Links.
-    RoboStatusPlayer* player = nullptr;  // none for a display model
+    RoboPlayer* player = nullptr;  // none for a display model
     std::shared_ptr<Infos::Pilot> currentPilot;
 
     // Skill state, written by the skills.
@@ -145,7 +146,7 @@ public:
 
     // A model of the pilot and the part set (either may be none); player is the battle robot or none.
     static std::unique_ptr<RoboStatus> Create(std::shared_ptr<Infos::Pilot> pilot, const RoboParts* roboParts,
-                                              RoboStatusPlayer* player);
+                                              RoboPlayer* player);
     // Builds the model again for a changed part set. The previous parts' options go first (their sums, the
     // trap flag, their routines and wall walking); the revival once used stays used, and the ratios, the
     // skill state and the conditional bonuses stay as they are.
@@ -160,6 +161,10 @@ public:
     static bool IsSet(const RoboParts& parts, Infos::PartSetType& partSetType);
     // The base value of the stat grows by percent.
     void PartSet_StatUp(StatType statType, float percent);
+
+    // A new record of one of the robot's shots. The ratio belongs to the weapon's damage-source signature
+    // and is not used. In ranked mode the shot carries the pilot's element and the robot's element ratio.
+    Infos::DamageInfoPtr GetTotalDamage(float ratio) const;
 
     // Re-evaluates the skills that depend on missing hit points; after every change of Hp.
     void Hit_AbiltySkills();
@@ -205,7 +210,9 @@ private:
     void DeriveAll();
     void ClearBaseValues();
     void ClearPartOptions();
-    // Hp / Full_hp, and 1 - that as a whole percent; 0 and 0 without full hit points.
+    // The base value a stat is derived from; none for End and beyond.
+    float* BaseValue(StatType statType);
+    // Hp / Full_hp; 0 without full hit points.
     float HpFraction() const;
     float R(StatType statType) const { return Stat_AbiltyRatios[static_cast<int>(statType)]; }
     float& R(StatType statType) { return Stat_AbiltyRatios[static_cast<int>(statType)]; }

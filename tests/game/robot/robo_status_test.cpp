@@ -8,6 +8,7 @@
 #include "engine/core/layers.h"
 #include "engine/core/scene_object.h"
 #include "engine/physics/physics.h"
+#include "game/battle/play_manager.h"
 #include "game/data/table_fixtures.h"
 #include "game/robot/robo_status.h"
 #include "support/engine_fixture.h"
@@ -26,9 +27,10 @@ public:
 };
 
 // Notes every call; a routine counts as running from its start to the next stop.
-class RecordingRobot : public RoboStatusPlayer {
+class RecordingRobot : public RoboPlayer {
+    KORVANE_COMPONENT(RecordingRobot, RoboPlayer)
+
 public:
-    float BaseMoveSpeed() const override { return 6; }
     void ResetHpBar() override { ++hpBarResets; }
     void Option_Barrier_None_Hit(float value) override { barriers.push_back(value); }
     void Option_Start_powerover_second(float value) override { powerovers.push_back(value); }
@@ -187,6 +189,12 @@ protected:
         parts[3] = MakePart(RoboPartType::Leg, PartSetType::soul);
         return parts;
     }
+    // A robot on an object of its own, with a base move speed of 6.
+    static RecordingRobot& Robot() {
+        auto* robot = engine::SceneObject::Create("Robot")->AddComponent<RecordingRobot>();
+        robot->moveSpeed = 6;
+        return *robot;
+    }
     static bool WallPassIgnored() {
         return engine::Physics::GetIgnoreLayerCollision(engine::LayerMask::NameToLayer("Player"),
                                                         engine::LayerMask::NameToLayer("Wall_Pass"));
@@ -199,7 +207,7 @@ protected:
 TEST_F(RoboStatusTest, DerivationsFollowTheirFormulas) {
     engine::SceneObject* hand = engine::SceneObject::Create("Weapon");
     auto* weapon = hand->AddComponent<RecordingWeapon>();
-    RecordingRobot robot;
+    RecordingRobot& robot = Robot();
     robot.weapon = weapon;
     robot.applyMoveRatio = 0.5f;
 
@@ -324,7 +332,7 @@ TEST_F(RoboStatusTest, SetDetection) {
 }
 
 TEST_F(RoboStatusTest, PartOptionsAddToTheirSums) {
-    RecordingRobot robot;
+    RecordingRobot& robot = Robot();
     RoboParts parts;
     parts[0] =
         MakePart(RoboPartType::Arm_Left, PartSetType::None,
@@ -379,32 +387,35 @@ TEST_F(RoboStatusTest, WallWalkingOptionTouchesPhysicsOnlyForARobot) {
     auto display = RoboStatus::Create(PilotOf(juin), &parts, nullptr);
     EXPECT_FALSE(WallPassIgnored());
 
+    RecordingRobot& robot = Robot();
+    auto status = RoboStatus::Create(PilotOf(juin), &parts, &robot);
     {
-        RecordingRobot robot;
-        auto status = RoboStatus::Create(PilotOf(juin), &parts, &robot);
         EXPECT_TRUE(robot.WallWalker());
         EXPECT_TRUE(WallPassIgnored());
 
         // The wall-walker skill holds the same place: a rebuild without the option keeps it while the skill
         // holds.
-        robot.SetWallWalker(RoboStatusPlayer::WallWalkerReason::Skill, true);
+        robot.SetWallWalker(RoboPlayer::WallWalkerReason::Skill, true);
         RoboParts without;
         without[3] = MakePart(RoboPartType::Leg, PartSetType::None);
         status->ResetStatus(PilotOf(juin), &without);
         EXPECT_TRUE(WallPassIgnored());
-        robot.SetWallWalker(RoboStatusPlayer::WallWalkerReason::Skill, false);
+        robot.SetWallWalker(RoboPlayer::WallWalkerReason::Skill, false);
         EXPECT_FALSE(WallPassIgnored());
         EXPECT_FALSE(robot.WallWalker());
 
         status->ResetStatus(PilotOf(juin), &parts);
         EXPECT_TRUE(WallPassIgnored());
     }
-    // The robot is gone: the collision is back.
+    // The battle robot is destroyed: the collision is back.
+    engine::Destroy(robot.sceneObject());
+    engine::Engine::Get().RunFrames(1, 1.0f / 60.0f);
     EXPECT_FALSE(WallPassIgnored());
 }
 
 TEST_F(RoboStatusTest, RebuildWithTheSamePartsEqualsANewModel) {
-    RecordingRobot built, rebuilt;
+    RecordingRobot& built = Robot();
+    RecordingRobot& rebuilt = Robot();
     RoboParts parts = SoulSet();
     parts[1]->itemOptions->insert(parts[1]->itemOptions->begin(),
                                   {Op(ItemOptionKey::damage, 12), Op(ItemOptionKey::barrier_none_hit, 10),
@@ -431,7 +442,7 @@ TEST_F(RoboStatusTest, RebuildWithTheSamePartsEqualsANewModel) {
 }
 
 TEST_F(RoboStatusTest, MissingHealthSkillsAndShadowClone) {
-    RecordingRobot robot;
+    RecordingRobot& robot = Robot();
     auto status = RoboStatus::Create(PilotOf(juin), nullptr, &robot);
     ASSERT_EQ(status->Full_hp, 100);
     status->Hp = 37.5f;
@@ -463,6 +474,56 @@ TEST_F(RoboStatusTest, MissingHealthSkillsAndShadowClone) {
     EXPECT_EQ(empty->berserkerCycle, 0);
     EXPECT_EQ(robot.clones.size(), 1u);
     EXPECT_FALSE(empty->IsCheckingShadowClone());
+}
+
+TEST_F(RoboStatusTest, ShotRecordCarriesTheModelsStats) {
+    juin.elementType = ElementType::Fire;
+    RecordingRobot& robot = Robot();
+    RoboParts parts;
+    parts[0] = MakePart(RoboPartType::Arm_Left, PartSetType::None,
+                        {Op(ItemOptionKey::range_damage, 3), Op(ItemOptionKey::fly_enemy_damage, 4),
+                         Op(ItemOptionKey::ground_enemy_damage, 5), Op(ItemOptionKey::critical, 7)});
+    auto status = RoboStatus::Create(PilotOf(juin), &parts, &robot);
+    status->SetUpCritical(0, 0.5f);
+    status->IsHeadShot = true;
+    status->HeadShotRatio = 15;
+
+    // A chapter battle (or none at all): no element, no element ratio.
+    Infos::DamageInfoPtr shot = status->GetTotalDamage(0.7f);
+    EXPECT_EQ(shot->Atker, ObjectType::Player);
+    EXPECT_EQ(shot->DmgType, DamageType::Basic);
+    EXPECT_EQ(shot->AtkType, AtkType::Melee);
+    EXPECT_EQ(shot->DmgElementType, ElementType::None);
+    EXPECT_EQ(shot->BasicAtk, 10);
+    EXPECT_EQ(shot->Damage, 10);
+    EXPECT_TRUE(shot->HeadShot);
+    EXPECT_EQ(shot->HeadShotRatio, 15);
+    EXPECT_EQ(shot->AddRangeAtk, 3);
+    EXPECT_EQ(shot->FlyAtk, 4);
+    EXPECT_EQ(shot->GroundAtk, 5);
+    EXPECT_EQ(shot->Critical, 7);
+    EXPECT_EQ(shot->CriticalDamageRatio, 2.5f);
+    EXPECT_NE(status->GetTotalDamage(0.7f), shot);  // a fresh record every shot
+    EXPECT_TRUE(robot.elementAsked.empty());
+
+    // The steam pack at half health: 10 + 10 × (0.8 × 0.5).
+    status->IsSteamPack = true;
+    status->SteamPackRatio = 0.8f;
+    status->Hp = 50;
+    EXPECT_FLOAT_EQ(status->GetTotalDamage(1)->Damage, 14);
+
+    // Ranked: the pilot's element, and the robot's element ratio on top (14 × 1.25).
+    Managers::PlayManager::GetManager()->CurrentPlayType = Managers::PlayType::GlobalBattle;
+    shot = status->GetTotalDamage(1);
+    EXPECT_EQ(shot->DmgElementType, ElementType::Fire);
+    EXPECT_FLOAT_EQ(shot->Damage, 17.5f);
+    EXPECT_EQ(robot.elementAsked, std::vector<ElementType>{ElementType::Fire});
+
+    // No full hit points: no steam-pack bonus, and no NaN.
+    auto empty = RoboStatus::Create(nullptr, nullptr, nullptr);
+    empty->IsSteamPack = true;
+    empty->SteamPackRatio = 0.8f;
+    EXPECT_EQ(empty->GetTotalDamage(1)->Damage, 0);
 }
 
 TEST_F(RoboStatusTest, RevivalSucceedsOncePerModel) {

@@ -1,29 +1,29 @@
-#include "game/robot/robo_status_player.h"
+#include "game/robot/robo_player.h"
 
 #include "engine/core/layers.h"
 #include "engine/core/log.h"
 #include "engine/physics/physics.h"
 
-RoboStatusPlayer::~RoboStatusPlayer() {
+RoboPlayer::~RoboPlayer() {
     ReleaseWallWalker();
 }
 
-bool RoboStatusPlayer::WallWalker() const {
+bool RoboPlayer::WallWalker() const {
     return wallWalkerReasons_[0] || wallWalkerReasons_[1];
 }
 
-void RoboStatusPlayer::SetWallWalker(WallWalkerReason reason, bool on) {
+void RoboPlayer::SetWallWalker(WallWalkerReason reason, bool on) {
     const bool before = WallWalker();
     wallWalkerReasons_[static_cast<int>(reason)] = on;
     if (WallWalker() != before) ApplyWallPass(WallWalker());
 }
 
-void RoboStatusPlayer::ReleaseWallWalker() {
+void RoboPlayer::ReleaseWallWalker() {
     SetWallWalker(WallWalkerReason::Option, false);
     SetWallWalker(WallWalkerReason::Skill, false);
 }
 
-void RoboStatusPlayer::ApplyWallPass(bool ignore) {
+void RoboPlayer::ApplyWallPass(bool ignore) {
     const int player = engine::LayerMask::NameToLayer("Player");
     const int wallPass = engine::LayerMask::NameToLayer("Wall_Pass");
     if (player < 0 || wallPass < 0) {
