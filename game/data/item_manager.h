@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "game/data/item.h"
-#include "game/data/robo_part.h"
+#include "game/robot/robo_part.h"
 
 namespace Infos {
 

@@ -4,7 +4,7 @@
 #include <cctype>
 
 #include "game/data/data_texts.h"
-#include "game/data/robo_part.h"
+#include "game/robot/robo_part.h"
 
 namespace Infos {
 

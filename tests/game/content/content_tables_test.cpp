@@ -11,7 +11,7 @@
 #include "engine/assets/bundle_builder.h"
 #include "game/content/content_fixture.h"
 #include "game/data/item_manager.h"
-#include "game/data/robo_part.h"
+#include "game/robot/robo_part.h"
 
 namespace korvane_test {
 namespace {

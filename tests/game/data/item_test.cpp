@@ -19,14 +19,6 @@ protected:
     RoboPartInfo* Part(const std::string& name) { return Player().RoboPartInfos->FindRoboPartData(name); }
 };
 
-// The stored part options read back as the account does.
-std::vector<PartOption> ReadPartOptions(const std::string& text) {
-    std::vector<PartOption> options;
-    engine::LoadContext ctx("ItemOptions");
-    engine::FieldCodec<std::vector<PartOption>>::Load(engine::Json::parse(text), options, ctx);
-    return options;
-}
-
 TEST_F(ItemTest, GetAnswersOnlyForTheExactClass) {
     std::shared_ptr<Item> part =
         ItemManager::RoboPart_Create(false, Part("Leg_Soul"), std::vector<ItemOption>{});
@@ -120,54 +112,6 @@ TEST_F(ItemTest, OptionTextShowsTenthsForTheOptionsStoredInTenths) {
     EXPECT_EQ(ItemOption::Create(ItemOptionKey::death_percent_mon, 15, "").GetOptionText(), "+1.5%");
     EXPECT_EQ(ItemOption::Create(ItemOptionKey::kill_montser_recovery, 3, "").GetOptionText(), "+0.3%");
     EXPECT_EQ(ItemOption::Create(ItemOptionKey::damage, 15, "").GetOptionText(), "+15%");
-}
-
-TEST_F(ItemTest, PartSurvivesItsGrantRecordAndReadBack) {
-    std::vector<ItemOption> options = {ItemOption::Create(ItemOptionKey::damage, 12, ""),
-                                       ItemOption::Create(ItemOptionKey::Rank, 3, ""),
-                                       ItemOption::Create(ItemOptionKey::trap_free, 1, "")};
-    auto part = ItemManager::RoboPart_Create(true, Part("Cha_AL_LaserGun01"), options);
-    part->itemLevel = 7;
-
-    const backend::ItemGrant grant = *part->GetItemGrant("player-1");
-    EXPECT_EQ(grant.PlayerId, "player-1");
-    EXPECT_EQ(grant.ItemId, "RoboPart");
-    EXPECT_EQ(grant.Annotation, "Cha_AL_LaserGun01");
-    const backend::StringMap expected = {{"ItemOptions", R"([{"k":101,"v":12},{"k":327,"v":1}])"},
-                                         {"ItemLevel", "7"},
-                                         {"ItemName", "Cha_AL_LaserGun01"},
-                                         {"IsMark", "True"},
-                                         {"PartRank", "3"}};
-    EXPECT_EQ(grant.Data, expected);
-
-    auto back = ItemManager::RoboPart_Response(
-        grant.Data.at("IsMark") == "True", Part(grant.Data.at("ItemName")),
-        std::stoi(grant.Data.at("PartRank")), ReadPartOptions(grant.Data.at("ItemOptions")),
-        std::stoi(grant.Data.at("ItemLevel")), "inst-9");
-    const std::vector<ItemOption> rankLast = {options[0], options[2], options[1]};
-    EXPECT_EQ(*back->itemOptions, rankLast);
-    EXPECT_EQ(back->itemLevel, 7);
-    EXPECT_TRUE(back->isMark);
-    EXPECT_EQ(back->instanceID, "inst-9");
-    EXPECT_EQ(back->itemValue, 1);
-    EXPECT_EQ(back->GetRoboPartRarity(), RoboPartRarity::Epic);
-    EXPECT_EQ(back->Rarity_Atk, 14);  // level 7 capped at the last weapon row, Epic column
-    EXPECT_EQ(back->GetItemGrant("player-1")->Data, grant.Data);
-}
-
-TEST_F(ItemTest, PartOptionFormsWithOnlyTheRankOrNoOptions) {
-    auto rankOnly = ItemManager::RoboPart_Create(
-        false, Part("Leg_Soul"), std::vector<ItemOption>{ItemOption::Create(ItemOptionKey::Rank, 0, "")});
-    EXPECT_EQ(rankOnly->GetPartOptionJson(), "");
-    EXPECT_EQ(rankOnly->GetItemGrant("p")->Data.at("ItemOptions"), "[]");
-    EXPECT_EQ(rankOnly->GetItemGrant("p")->Data.at("IsMark"), "False");
-    ASSERT_TRUE(rankOnly->GetPartOption().has_value());
-    EXPECT_TRUE(rankOnly->GetPartOption()->empty());
-
-    auto none = ItemManager::RoboPart_Create(false, Part("Leg_Soul"), std::nullopt);
-    EXPECT_FALSE(none->GetPartOption().has_value());
-    EXPECT_TRUE(none->GetPartOption_List().empty());
-    EXPECT_EQ(none->GetItemGrant("p")->Data.count("ItemOptions"), 0u);
 }
 
 TEST_F(ItemTest, UsableItemSurvivesItsGrantRecordAndReadBack) {

@@ -3,7 +3,7 @@
 
 #include <map>
 
-#include "game/data/robo_part.h"
+#include "game/robot/robo_part.h"
 #include "table_fixtures.h"
 
 namespace korvane_test {

@@ -1,8 +1,10 @@
 #pragma once
 // An owned robot part: an item whose definition is a part definition, with its level-and-rarity stats,
 // its rarity (the Rank option) and its two backend forms (the option JSON and the grant record).
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/math/color.h"
@@ -41,6 +43,14 @@ public:
     std::string GetPartOptionJson() const;
 
     std::optional<backend::ItemGrant> GetItemGrant(const std::string& playerId) const override;
+
+    // The stored option JSON (custom data "ItemOptions", a ranked snapshot's part): "" and "[]" both hold
+    // no option besides the rank. Malformed text, or an element that is not {"k": number, "v": number},
+    // is logged with the item and gives no options; never throws.
+    static std::vector<PartOption> ReadPartOptionJson(std::string_view text, std::string_view item);
+    // A part rebuilt from its backend custom data (the keys of GetItemGrant) and its instance id: the
+    // stored options in order, then the rank. Nullptr, logged, when "ItemName" names no part definition.
+    static std::shared_ptr<RoboPart> ReadItemData(const backend::StringMap& data, std::string instanceId);
 };
 
 }  // namespace Infos
