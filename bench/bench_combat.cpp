@@ -3,7 +3,6 @@
 // is the bullets' flight, skill hooks and hits), and firing a volley of 100 bullets from a template.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -74,12 +73,26 @@ public:
     int steps = 0;
 };
 
+// The same flight without the bullet: the engine's share of a step is what this scene costs.
+class PlainMover : public Behaviour {
+    KORVANE_COMPONENT(PlainMover, Behaviour)
+
+public:
+    Vector3 velocity;
+    void OnPhysicsStep() override {
+        Vector3 p = transform()->position() + velocity * kStep;
+        if (std::abs(p.x) > kArena + 3 || std::abs(p.z) > kArena + 3) p = {-p.x * 0.9f, p.y, -p.z * 0.9f};
+        transform()->SetPosition(p);
+    }
+    void OnCollisionEnter(const Collision&) override {}
+};
+
 std::unique_ptr<Template> BulletTemplate() {
     Json json = {{"name", "Shot"},
                  {"components",
                   {{{"type", "Bullet"}, {"moveType", "Diractional"}, {"permanentPiercing", true}},
                    {{"type", "SphereCollider"}, {"radius", 0.2}},
-                   {{"type", "Rigidbody"}, {"useGravity", false}}}}};
+                   {{"type", "Rigidbody"}, {"useGravity", false}, {"isKinematic", true}}}}};
     return Template::FromJson(json, "bench shot");
 }
 
@@ -100,7 +113,7 @@ struct Battle {
     Bullet::SkillList skills = {std::make_shared<BounceSkill>(), std::make_shared<TallySkill>()};
     std::vector<StandingMonster*> monsters;
 
-    Battle() {
+    explicit Battle(bool plain = false) {
         record->Damage = 10;
         const int wall = LayerMask::NameToLayer("Wall"), monster = LayerMask::NameToLayer("Monster");
         for (int i = 0; i < 40; ++i)
@@ -109,10 +122,28 @@ struct Battle {
         for (int i = 0; i < 60; ++i) {
             SceneObject* o =
                 StaticBox("Monster", {random.Range(-kArena, kArena), 0.5f, random.Range(-kArena, kArena)},
-                          {1, 1, 1}, monster, "Monsters");
+                          {3, 1, 3}, monster, "Monsters");
+            // A body of its own, held in place, as monsters have: the kinematic bullets touch it.
+            auto* body = o->AddComponent<Rigidbody>();
+            body->SetUseGravity(false);
+            body->SetConstraints(RigidbodyConstraints::FreezeAll);
             monsters.push_back(o->AddComponent<StandingMonster>());
         }
-        for (int i = 0; i < 400; ++i) Fire();
+        for (int i = 0; i < 400; ++i) plain ? Plain() : Fire();
+    }
+    Bullet* Plain() {
+        const float angle = random.Range(0.0f, 2 * Mathf::PI);
+        const Vector3 from(random.Range(-kArena, kArena), 0.5f, random.Range(-kArena, kArena));
+        SceneObject* o = SceneObject::Create("Shot");
+        o->SetLayer(LayerMask::NameToLayer("PlayerBullet"));
+        o->transform()->SetParent(bullets);
+        o->transform()->SetPosition(from);
+        o->AddComponent<SphereCollider>()->SetRadius(0.2f);
+        auto* body = o->AddComponent<Rigidbody>();
+        body->SetUseGravity(false);
+        body->SetKinematic(true);
+        o->AddComponent<PlainMover>()->velocity = Vector3(std::cos(angle), 0, std::sin(angle)) * 12;
+        return nullptr;
     }
     Bullet* Fire() {
         const float angle = random.Range(0.0f, 2 * Mathf::PI);
@@ -123,35 +154,35 @@ struct Battle {
     }
 };
 
-void BM_FourHundredBulletsStep(benchmark::State& state) {
+// One physics step of the scene; plain: the same bodies moved without the bullets' work.
+void StepScene(benchmark::State& state, bool plain) {
     UseProjectLayers();
     Engine::Get().Reset();
     {
-        Battle battle;
+        Battle battle(plain);
         Engine::Get().RunFrames(100, kStep);
+        for (StandingMonster* m : battle.monsters) m->hits = 0;
         size_t events = 0;
-        double worldSeconds = 0;
-        using Clock = std::chrono::steady_clock;
         for (auto _ : state) {
-            const auto start = Clock::now();
             Engine::Get().RunFrames(1, kStep);
-            state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
             events += PhysicsWorld::Get().lastStepEvents().size();
-            // The physics world alone, once more from where the step left it (not in the step's time).
-            const auto worldStart = Clock::now();
-            PhysicsWorld::Get().Step(kStep);
-            worldSeconds += std::chrono::duration<double>(Clock::now() - worldStart).count();
         }
         const double steps = double(state.iterations());
         state.counters["contact_events_per_step"] = double(events) / steps;
-        state.counters["engine_world_ms_per_step"] = worldSeconds * 1000 / steps;
-        int alive = 0;
-        for (Bullet* b : FindObjectsOfType<Bullet>()) alive += !b->destroyed;
-        state.counters["bullets_alive"] = alive;
+        int hits = 0;
+        for (StandingMonster* m : battle.monsters) hits += m->hits;
+        state.counters["bullet_hits_per_step"] = double(hits) / steps;
     }
     Engine::Get().Reset();
 }
-BENCHMARK(BM_FourHundredBulletsStep)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(300);
+
+// 400 bullets with two skills each, 60 monsters, 40 walls.
+void BM_FourHundredBulletsStep(benchmark::State& state) { StepScene(state, false); }
+BENCHMARK(BM_FourHundredBulletsStep)->Unit(benchmark::kMillisecond)->Iterations(500);
+
+// The engine's share: the same scene and flights, no bullet components.
+void BM_FourHundredBodiesStep_EngineOnly(benchmark::State& state) { StepScene(state, true); }
+BENCHMARK(BM_FourHundredBodiesStep_EngineOnly)->Unit(benchmark::kMillisecond)->Iterations(500);
 
 void BM_FireHundredBullets(benchmark::State& state) {
     UseProjectLayers();
