@@ -308,7 +308,17 @@ TEST_F(BulletHitTest, SkillHooksRunInOrderAndCopiesKeepTheirOwn) {
     EXPECT_EQ(journal, (std::vector<std::string>{"A:Init", "B:Init", "A:Collision", "B:Collision", "A:After",
                                                  "B:After", "A:Trigger", "B:Trigger"}));
 
+    bullet->isOnceDamage = true;
+    bullet->accTime = 3;
+    bullet->AddChildBullet(bullet);
+    bullet->CallFrameAction = [](Bullet&) {};
     Bullet* copy = Bullet::Clone(bullet, bullet->DmgInfo);
+    EXPECT_NE(bullet->preMonsterCord, 0);
+    EXPECT_EQ(copy->preMonsterCord, 0) << "a copy starts its run fresh";
+    EXPECT_FALSE(copy->isOnceDamage);
+    EXPECT_FLOAT_EQ(copy->accTime, 0);
+    EXPECT_EQ(copy->GetChildBullets(), nullptr);
+    EXPECT_FALSE(copy->CallFrameAction);
     ASSERT_EQ(copy->Skills.size(), 3u);
     EXPECT_NE(copy->Skills[0], nullptr);
     EXPECT_NE(copy->Skills[0], bullet->Skills[0]);
