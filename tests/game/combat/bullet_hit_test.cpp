@@ -352,4 +352,21 @@ TEST_F(BulletHitTest, PauseAndTimeScaleHoldTheLifetime) {
     EXPECT_FALSE(bullet);
 }
 
+TEST_F(BulletHitTest, LookAtSlerpTurnsTheFlightOverGameTime) {
+    auto shell = Shell("Diractional");
+    Bullet* bullet = Fire(*shell, {0, 40, 0}, {1, 0, 0});
+    Frames(1);
+    bullet->LookAt_Slerp({0, 0, 1}, 5);  // a fifth of a second: ten steps
+    Frames(3);  // five steps
+    EXPECT_GT(bullet->direction.x, 0.1f);
+    EXPECT_GT(bullet->direction.z, 0.1f);
+    Frames(9);
+    EXPECT_NEAR(bullet->direction.x, 0, 1e-4f);
+    EXPECT_NEAR(bullet->direction.z, 1, 1e-4f);
+    engine::Time::SetTimeScale(0);
+    bullet->LookAt_Slerp({1, 0, 0}, 5);
+    Frames(30);
+    EXPECT_NEAR(bullet->direction.z, 1, 1e-4f) << "no game time, no turn";
+}
+
 }  // namespace
