@@ -5,7 +5,9 @@
 
 #include "game/battle/play_type.h"
 #include "game/battle/quit_game_info.h"
+#include "engine/core/transform.h"
 #include "game/framework/base_manager.h"
+#include "game/robot/robo_player.h"
 
 namespace Managers {
 
@@ -14,6 +16,9 @@ class PlayManager : public Base::BaseManager<PlayManager> {
 
 public:
     using PlayType = Managers::PlayType;
+
+    engine::Ref<::RoboPlayer> RoboPlayer;    // the run's robot; none until the first stage is loaded
+    engine::Ref<engine::Transform> bulletParent;  // parent of bullets and one-shot effects
 
     int chapter = 0;  // the run's chapter, set by GameStart
     PlayType CurrentPlayType = PlayType::BasicNormalMode;  // the run's mode, set by GameStart

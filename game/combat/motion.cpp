@@ -245,7 +245,7 @@ void Diractional_After_Cross_Motion::Burst() {
         record->Damage = damage / static_cast<float>(afterCount);
         const Vector3 dir = combat::TurnAboutUp(bullet->direction, static_cast<float>(turn * i));
         Bullet::Clone(bullet->transform()->parent(), dir, static_cast<engine::Transform*>(nullptr), prototype,
-                      transform(), 5, afterSpeed, record, bullet->sceneObject()->layer(), false);
+                      transform(), nullptr, 5, afterSpeed, record, bullet->sceneObject()->layer(), false);
     }
 }
 

@@ -9,7 +9,14 @@
 #include "engine/core/transform.h"
 #include "engine/physics/physics.h"
 #include "game/combat/combat_math.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/collision.h"
+#include "game/combat/collider_hit.h"
 #include "game/combat/motion.h"
+#include "game/combat/splash_hit.h"
+#include "game/framework/effect_manager.h"
+#include "game/monsters/monster.h"
+#include "game/skills/skill.h"
 
 using engine::Transform;
 using engine::Vector3;
@@ -73,6 +80,9 @@ void BaseProjectile::StartFlight() {
     switch (moveType) {
         case MoveType::Diractional:
         case MoveType::Diractional_Acc:
+            if (direction == Vector3::zero())
+                engine::Debug::LogWarning("The projectile " + sceneObject()->name() +
+                                          " has no direction; it stands where it is");
             FaceDirection();
             break;
         case MoveType::Howitzer:
@@ -89,7 +99,10 @@ void BaseProjectile::StartFlight() {
             motion->StartFreeFallMotion(land);
             break;
         case MoveType::Howitzer_Double:
-            if (HasTarget()) motion->StartJumpMotion_Double(bulletTargetPosition, Speed, landAndDie);
+            if (HasTarget())
+                motion->StartJumpMotion_Double(bulletTargetPosition, Speed, landAndDie);
+            else
+                StandWithoutTarget();
             break;
         case MoveType::Ground: {
             const Vector3 position = transform()->position();
@@ -105,7 +118,10 @@ void BaseProjectile::StartFlight() {
             motion->StartZigZagMotion(direction, Speed);
             break;
         case MoveType::Howitzer_Double_Split:
-            if (HasTarget()) motion->StartJumpMotion_Double_Split(bulletTargetPosition, Speed, landAndDie);
+            if (HasTarget())
+                motion->StartJumpMotion_Double_Split(bulletTargetPosition, Speed, landAndDie);
+            else
+                StandWithoutTarget();
             break;
         case MoveType::Diractional_After_Cross:
         case MoveType::Diractional_Boomerang_Motion:
@@ -114,13 +130,20 @@ void BaseProjectile::StartFlight() {
     }
 }
 
+// A two-hop arc needs a target: it stands and waits for its lifetime, or is cancelled when it has none.
+void BaseProjectile::StandWithoutTarget() {
+    if (DestroyTime >= 0) return;
+    engine::Debug::LogError("The projectile " + sceneObject()->name() + " has no target and no lifetime");
+    OnAnnulment();
+}
+
 void BaseProjectile::OnPhysicsStep() {
     if (destroyed) return;
     const float step = combat::ScaledPhysicsStep();
     switch (moveType) {
         case MoveType::Diractional_Acc: {
             lerpRatio = std::min(lerpRatio + step * ZeroToSpeed, 1.0f);
-            transform()->Translate(direction * (Speed * lerpRatio) * step);
+            transform()->Translate(direction * (Speed * lerpRatio) * step, MovesInWorldAxes());
             break;
         }
         case MoveType::Howitzer:
@@ -128,8 +151,7 @@ void BaseProjectile::OnPhysicsStep() {
             if (randing) OnDead(transform()->position());
             return;
         case MoveType::Diractional:
-            // A whole step of flight whatever the time scale (a paused game runs no steps).
-            transform()->Translate(direction * Speed * engine::Time::fixedDeltaTime());
+            transform()->Translate(direction * Speed * step, MovesInWorldAxes());
             break;
         default:
             return;
@@ -160,15 +182,50 @@ void BaseProjectile::OnDead(const Vector3& hitPosition) {
     OnHitEffect(hitPosition);
 }
 
-// The hit effect and its splash come with the bullets' hits.
-void BaseProjectile::OnHitEffect(const Vector3& /*hitPosition*/) {}
+namespace {
+void SetLayerInHierarchy(Transform* root, int layer) {
+    root->sceneObject()->SetLayer(layer);
+    for (int i = 0; i < root->childCount(); ++i) SetLayerInHierarchy(root->GetChild(i), layer);
+}
+}  // namespace
+
+void BaseProjectile::OnHitEffect(const Vector3& hitPosition) {
+    const engine::Template* effectTemplate = engine::AssetRefs::Load(hitEffect);
+    Transform* parent = transform()->parent();
+    if (!effectTemplate || !parent) return;
+    engine::SceneObject* effect = engine::Instantiate(*effectTemplate, parent);
+    if (!effect) return;
+    // The splash takes the firer's side from the projectile; the shared template stays as it is.
+    SetLayerInHierarchy(effect->transform(), sceneObject()->layer());
+    if (auto* splash = effect->GetComponent<SplashHit>()) {
+        splash->dontTargetHashCode = hitUnitHashCode;
+        splash->Init(DmgInfo, 0.5f, 0.2f, nullptr);
+    }
+    const Vector3 here = transform()->position();
+    effect->transform()->SetPosition(hitPosition == Vector3::zero() ? here
+                                                                     : Vector3(hitPosition.x, here.y, hitPosition.z));
+    if (!effect->GetComponent<DestoryEffect>()) engine::Destroy(effect, 1);
+}
+
+void BaseProjectile::LookAt_Slerp(const Vector3& dir, float timeRatio) {
+    StopRoutine(lookAtSlerpRoutine);
+    lookAtSlerpRoutine = StartRoutine(
+        [](BaseProjectile* self, Vector3 from, Vector3 to, float ratio) -> engine::Routine {
+            float t = 0;
+            while (t < 1) {
+                t += combat::ScaledPhysicsStep() * ratio;
+                self->direction = combat::SlerpDirection(from, to, std::min(t, 1.0f));
+                co_await engine::WaitForPhysicsStep();
+            }
+        }(this, direction, dir, timeRatio),
+        "LookAt_Slerp_Routine");
+}
 
 void BaseProjectile::DestoryDealy(float timer) {
     StartRoutine(
         [](BaseProjectile* self, float remaining) -> engine::Routine {
-            // Real time, stopped while the projectile is paused.
             while (remaining > 0) {
-                if (!self->IsPause) remaining -= engine::Time::unscaledDeltaTime();
+                if (self->LifetimeRuns()) remaining -= engine::Time::unscaledDeltaTime();
                 if (remaining > 0) co_await engine::WaitForEndOfFrame();
             }
             if (self->ending_ == Ending::None) self->ending_ = Ending::TimedOut;
@@ -181,7 +238,7 @@ void BaseProjectile::DelayAction(float timer, std::function<void()> after) {
     StartRoutine(
         [](BaseProjectile* self, float remaining, std::function<void()> action) -> engine::Routine {
             while (remaining > 0) {
-                if (!self->IsPause) remaining -= engine::Time::unscaledDeltaTime();
+                if (self->LifetimeRuns()) remaining -= engine::Time::unscaledDeltaTime();
                 co_await engine::WaitForEndOfFrame();
             }
             if (action) action();
@@ -196,8 +253,9 @@ void Bullet::DeclareFields(engine::FieldTable<Bullet>& f) {
 }
 
 Bullet* Bullet::Fire(Transform* bulletParent, const Vector3& bulletDir, Transform* bulletTarget,
-                     std::optional<Vector3> targetPoint, const Bullet* bulletObject, FirePoint point, float speed,
-                     const Infos::DamageInfoPtr& DmgFunc, int layerMask, bool rotation) {
+                     std::optional<Vector3> targetPoint, const Bullet* bulletObject, FirePoint point,
+                     const SkillList* skills, float destoryTime, float speed, const Infos::DamageInfoPtr& DmgFunc,
+                     int layerMask, bool rotation) {
     if (!bulletObject) {
         engine::Debug::LogError("A bullet fired without a bullet template");
         return nullptr;
@@ -206,6 +264,9 @@ Bullet* Bullet::Fire(Transform* bulletParent, const Vector3& bulletDir, Transfor
         engine::Debug::LogError("The bullet " + bulletObject->sceneObject()->name() + " fired without a damage record");
         return nullptr;
     }
+    if (!bulletParent)
+        engine::Debug::LogWarning("The bullet " + bulletObject->sceneObject()->name() +
+                                  " fired without a parent; it is placed at the scene root");
     Bullet* bullet = engine::Instantiate(bulletObject, bulletParent);
     if (!bullet) return nullptr;
     bullet->transform()->SetPosition(point.position);
@@ -221,6 +282,20 @@ Bullet* Bullet::Fire(Transform* bulletParent, const Vector3& bulletDir, Transfor
     bullet->DmgInfo = DmgFunc->FullCopy();
     bullet->sceneObject()->SetLayer(layerMask);
     bullet->isRotationY = rotation;
+    bullet->DestroyTime = destoryTime;
+    if (skills) {
+        bullet->Skills.reserve(skills->size());
+        for (const auto& skill : *skills) {
+            std::shared_ptr<Skill> copy = skill ? skill->Clone() : nullptr;
+            auto transformSkill = std::dynamic_pointer_cast<Skill_BulletTransform>(copy);
+            if (copy && !transformSkill)
+                engine::Debug::LogError("The bullet " + bulletObject->sceneObject()->name() +
+                                        " was given a skill that does not ride on bullets");
+            bullet->Skills.push_back(std::move(transformSkill));
+        }
+    }
+    // A negative lifetime means no timed removal.
+    if (destoryTime >= 0) bullet->DestoryDealy(destoryTime);
     if (const engine::Template* effect = engine::AssetRefs::Load(bulletObject->shootEffect)) {
         engine::SceneObject* shot = engine::Instantiate(*effect, bulletParent);
         shot->transform()->SetPosition(point.position);
@@ -231,38 +306,35 @@ Bullet* Bullet::Fire(Transform* bulletParent, const Vector3& bulletDir, Transfor
 }
 
 Bullet* Bullet::Clone(Transform* bulletParent, const Vector3& bulletDir, Transform* bulletTarget,
-                      const Bullet* bulletObject, Transform* bulletPoint, float destoryTime, float speed,
-                      const Infos::DamageInfoPtr& DmgFunc, int layerMask, bool rotation) {
+                      const Bullet* bulletObject, Transform* bulletPoint, const SkillList* bulletSkillDatas,
+                      float destoryTime, float speed, const Infos::DamageInfoPtr& DmgFunc, int layerMask,
+                      bool rotation) {
     if (!bulletPoint) {
         engine::Debug::LogError("A bullet fired without a fire point");
         return nullptr;
     }
-    Bullet* bullet = Fire(bulletParent, bulletDir, bulletTarget, std::nullopt, bulletObject,
-                          {bulletPoint->position(), bulletPoint}, speed, DmgFunc, layerMask, rotation);
-    if (bullet) bullet->DestroyTime = destoryTime;
-    return bullet;
+    return Fire(bulletParent, bulletDir, bulletTarget, std::nullopt, bulletObject, {bulletPoint->position(), bulletPoint},
+                bulletSkillDatas, destoryTime, speed, DmgFunc, layerMask, rotation);
 }
 
 Bullet* Bullet::Clone(Transform* bulletParent, const Vector3& bulletDir, Transform* bulletTarget,
-                      const Bullet* bulletObject, const Vector3& bulletPoint, float destoryTime, float speed,
-                      const Infos::DamageInfoPtr& DmgFunc, int layerMask, bool rotation) {
-    Bullet* bullet = Fire(bulletParent, bulletDir, bulletTarget, std::nullopt, bulletObject, {bulletPoint, nullptr},
-                          speed, DmgFunc, layerMask, rotation);
-    if (bullet) bullet->DestroyTime = destoryTime;
-    return bullet;
+                      const Bullet* bulletObject, const Vector3& bulletPoint, const SkillList* bulletSkillDatas,
+                      float destoryTime, float speed, const Infos::DamageInfoPtr& DmgFunc, int layerMask,
+                      bool rotation) {
+    return Fire(bulletParent, bulletDir, bulletTarget, std::nullopt, bulletObject, {bulletPoint, nullptr},
+                bulletSkillDatas, destoryTime, speed, DmgFunc, layerMask, rotation);
 }
 
 Bullet* Bullet::Clone(Transform* bulletParent, const Vector3& bulletDir, const Vector3& bulletTarget,
-                      const Bullet* bulletObject, Transform* bulletPoint, float destoryTime, float speed,
-                      const Infos::DamageInfoPtr& DmgFunc, int layerMask, bool rotation) {
+                      const Bullet* bulletObject, Transform* bulletPoint, const SkillList* bulletSkillDatas,
+                      float destoryTime, float speed, const Infos::DamageInfoPtr& DmgFunc, int layerMask,
+                      bool rotation) {
     if (!bulletPoint) {
         engine::Debug::LogError("A bullet fired without a fire point");
         return nullptr;
     }
-    Bullet* bullet = Fire(bulletParent, bulletDir, nullptr, bulletTarget, bulletObject,
-                          {bulletPoint->position(), bulletPoint}, speed, DmgFunc, layerMask, rotation);
-    if (bullet) bullet->DestroyTime = destoryTime;
-    return bullet;
+    return Fire(bulletParent, bulletDir, nullptr, bulletTarget, bulletObject, {bulletPoint->position(), bulletPoint},
+                bulletSkillDatas, destoryTime, speed, DmgFunc, layerMask, rotation);
 }
 
 Bullet* Bullet::Clone(Bullet* protoType, const Infos::DamageInfoPtr& dmgInfo) {
@@ -278,6 +350,18 @@ Bullet* Bullet::Clone(Bullet* protoType, const Infos::DamageInfoPtr& dmgInfo) {
     bullet->DestroyTime = protoType->DestroyTime;
     bullet->destoryDealyTime = protoType->destoryDealyTime;
     bullet->isRotationY = protoType->isRotationY;
+    // The copy's run-time state starts fresh (only template fields are copied); its skills are its own,
+    // without the counting kind that spawns copies.
+    if (!protoType->Skills.empty()) {
+        bullet->Skills.reserve(protoType->Skills.size());
+        for (const auto& skill : protoType->Skills) {
+            std::shared_ptr<Skill_BulletTransform> copy;
+            if (skill && skill->overlapType != Skill::OverlapType::Counting)
+                copy = std::dynamic_pointer_cast<Skill_BulletTransform>(skill->Clone());
+            bullet->Skills.push_back(std::move(copy));
+        }
+    }
+    if (bullet->DestroyTime >= 0) bullet->DestoryDealy(bullet->DestroyTime);
     return bullet;
 }
 
@@ -293,10 +377,121 @@ void Bullet::AddChildBullet(Bullet* newBullet) {
     childBullets->push_back(newBullet);
 }
 
+template <class Hook>
+void Bullet::ForEachSkill(Hook hook) {
+    // A hook may add skills; the ones present when it started run.
+    const size_t count = Skills.size();
+    for (size_t i = 0; i < count && i < Skills.size(); ++i) {
+        if (std::shared_ptr<Skill_BulletTransform> skill = Skills[i]) hook(*skill);
+    }
+}
+
 void Bullet::OnStart() {
     BaseProjectile::OnStart();
-    knockBackPower *= 0.1f;
+    ForEachSkill([this](Skill_BulletTransform& skill) { skill.CallInit(*this); });
+    knockBackForce_ = knockBackPower * 0.1f;
     startPos = transform()->position();
+}
+
+void Bullet::OnPhysicsStep() {
+    BaseProjectile::OnPhysicsStep();
+    ForEachSkill([this](Skill_BulletTransform& skill) { skill.CallFrame(*this); });
+    if (CallFrameAction) CallFrameAction(*this);
+}
+
+void Bullet::PauseBullet(float timer) {
+    StartRoutine(
+        [](Bullet* self, float seconds) -> engine::Routine {
+            const float kept = self->Speed;
+            self->Speed = 0;
+            self->IsPause = true;
+            co_await engine::WaitForSeconds(seconds);
+            self->IsPause = false;
+            self->Speed = kept;
+        }(this, timer),
+        "PauseRoutine");
+}
+
+void Bullet::OnTriggerEnter(engine::Collider* other) {
+    if (destroyed) return;  // dying: it waits out its removal delay untouchable
+    ForEachSkill([&](Skill_BulletTransform& skill) { skill.CallTrigger(*this, other); });
+}
+
+namespace {
+// The straight flights end at walls; the arcs, falls, ground shots, mines and boomerangs pass them.
+bool DiesAtWalls(MoveType type) {
+    switch (type) {
+        case MoveType::Diractional:
+        case MoveType::Howitzer:
+        case MoveType::Diractional_Acc:
+        case MoveType::ZigZag:
+        case MoveType::Diractional_After_Cross:
+            return true;
+        default:
+            return false;
+    }
+}
+}  // namespace
+
+void Bullet::OnCollisionEnter(const engine::Collision& collision) {
+    if (destroyed) return;
+    engine::SceneObject* hitObject = collision.sceneObject();
+    if (!hitObject) return;
+    const Vector3 hitPoint = collision.contactCount > 0 ? collision.GetContact(0).point : transform()->position();
+    if (onceDamage) {
+        if (isOnceDamage) return;
+        isOnceDamage = true;
+    }
+    bool bouncesOffWalls = false;
+    bool stillBouncing = false;
+    ForEachSkill([&](Skill_BulletTransform& skill) {
+        if (dynamic_cast<Skill_BoundingWall*>(&skill)) bouncesOffWalls = true;
+        if (auto* bounding = dynamic_cast<Skill_Bounding*>(&skill)) stillBouncing = !bounding->EndBounding();
+        skill.CallCollision(*this, collision);
+    });
+
+    if (hitObject->CompareTag("Wall") || hitObject->CompareTag("Wall_Pass")) {
+        if (!bouncesOffWalls && DiesAtWalls(moveType)) {
+            OnDead(hitPoint);
+            return;
+        }
+    } else if (hitObject->CompareTag("Monster_Animate")) {
+        OnDead(hitPoint);
+        return;
+    }
+
+    Unit* unit = hitObject->GetComponent<Unit>();
+    if (unit && unit->destroyed) unit = nullptr;
+    ColliderHit* relay = nullptr;
+    if (!unit) {
+        relay = hitObject->GetComponent<ColliderHit>();
+        if (relay && relay->destroyed) relay = nullptr;
+    }
+    if (!unit && !relay) return;
+
+    DmgInfo->CheckingCritical();
+    if (unit) {
+        if (auto* monster = dynamic_cast<Monster*>(unit)) {
+            if (monster->GetInstanceID() == preMonsterCord && IsPiercing && !permanentPiercing) return;
+            preMonsterCord = monster->GetInstanceID();
+            monster->Knockback((monster->transform()->position() - startPos).normalized(), knockBackForce_);
+        }
+        unit->SetHit(DmgInfo);
+        hitUnitHashCode = unit->GetInstanceID();
+    } else {
+        relay->SetHit(DmgInfo);
+    }
+    ForEachSkill([&](Skill_BulletTransform& skill) { skill.CallCollision_After(*this, collision); });
+
+    if (IsPiercing) {
+        if (!permanentPiercing) DmgInfo->SetDecreaseDamage(PiercingRatio);
+        OnHitEffect(hitPoint);
+    } else if (permanentPiercing) {
+        OnHitEffect(hitPoint);
+    } else if (!stillBouncing) {
+        OnDead(hitPoint);
+    }
+    if (IsHitDead && !destroyed) OnDead(hitPoint);
 }
 
 void Bullet::OnDestroyed() {

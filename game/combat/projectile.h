@@ -13,10 +13,16 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/template.h"
+#include "engine/core/time.h"
 #include "engine/math/vector3.h"
 #include "game/combat/damage_info.h"
 
+namespace engine {
+class Collider;
+struct Collision;
+}  // namespace engine
 class Motion;
+class Skill;
 class Skill_BulletTransform;
 
 class BaseProjectile : public engine::Behaviour {
@@ -82,6 +88,10 @@ public:
     virtual void OnDead(const engine::Vector3& hitPosition);
     virtual void OnHitEffect(const engine::Vector3& hitPosition);
 
+    // Turns the flight direction toward dir, a timeRatio-th of the way per second of game time; the
+    // facing follows on the next physics step. A new turn replaces a running one.
+    void LookAt_Slerp(const engine::Vector3& dir, float timeRatio);
+
     engine::Transform* GetBulletModel() const { return projectileCollider.get(); }
     engine::Vector3 GetBulletTargetPos() const { return bulletTargetPosition; }
     bool HasTarget() const { return bulletTarget.get() != nullptr || ignoreTarget; }
@@ -90,9 +100,17 @@ public:
 protected:
     // Turns projectileCollider along direction (flat unless isRotationY); nothing for a zero direction.
     void FaceDirection();
+    // The straight moves follow the projectile's own axes unless facing turns the root itself.
+    bool MovesInWorldAxes() const { return projectileCollider.get() == transform(); }
+    // Lifetimes and delayed actions count real time, but stand still while the game or the projectile
+    // is paused.
+    bool LifetimeRuns() const { return !IsPause && engine::Time::timeScale() > 0; }
 
 private:
     void StartFlight();
+    void StandWithoutTarget();
+
+    engine::RoutineHandle lookAtSlerpRoutine;
 
     engine::Vector3 startPos;
     float lerpRatio = 0;
@@ -106,7 +124,7 @@ public:
     static void DeclareFields(engine::FieldTable<Bullet>& f);
 
     // ---- from the template ----
-    float knockBackPower = 0.5f;  // scaled by 0.1 when the bullet starts
+    float knockBackPower = 0.5f;  // the template's power; a tenth of it pushes
     bool onceDamage = false;      // handles at most one collision
 
     // ---- set at run time ----
@@ -122,22 +140,25 @@ public:
     std::optional<std::vector<engine::Ref<Bullet>>> childBullets;
     bool isOnceDamage = false;
 
+    using SkillList = std::vector<std::shared_ptr<Skill>>;
+
     // Fires a new bullet from the template bulletObject under bulletParent, from the fire point, along
     // bulletDir at bulletTarget, in layer layerMask (rotation: the facing follows the vertical too). The
     // bullet keeps its own full copy of DmgFunc, so nothing that befalls it reaches the firer's record.
     static Bullet* Clone(engine::Transform* bulletParent, const engine::Vector3& bulletDir,
                          engine::Transform* bulletTarget, const Bullet* bulletObject, engine::Transform* bulletPoint,
-                         float destoryTime, float speed, const Infos::DamageInfoPtr& DmgFunc, int layerMask,
+                         const SkillList* bulletSkillDatas, float destoryTime, float speed, const Infos::DamageInfoPtr& DmgFunc, int layerMask,
                          bool rotation);
     // The same from a point; BulletFiredPoint stays none.
     static Bullet* Clone(engine::Transform* bulletParent, const engine::Vector3& bulletDir,
                          engine::Transform* bulletTarget, const Bullet* bulletObject, const engine::Vector3& bulletPoint,
-                         float destoryTime, float speed, const Infos::DamageInfoPtr& DmgFunc, int layerMask,
+                         const SkillList* bulletSkillDatas, float destoryTime, float speed, const Infos::DamageInfoPtr& DmgFunc, int layerMask,
                          bool rotation);
     // The same aimed at a point (ignoreTarget set).
     static Bullet* Clone(engine::Transform* bulletParent, const engine::Vector3& bulletDir,
                          const engine::Vector3& bulletTarget, const Bullet* bulletObject,
-                         engine::Transform* bulletPoint, float destoryTime, float speed,
+                         engine::Transform* bulletPoint, const SkillList* bulletSkillDatas, float destoryTime,
+                         float speed,
                          const Infos::DamageInfoPtr& DmgFunc, int layerMask, bool rotation);
     // A copy of the live bullet protoType where it is now, with an independent Clone of dmgInfo.
     static Bullet* Clone(Bullet* protoType, const Infos::DamageInfoPtr& dmgInfo);
@@ -150,7 +171,15 @@ public:
         return childBullets ? &*childBullets : nullptr;
     }
 
+    // Stops the bullet for timer seconds of game time (Speed 0, lifetime held), then restores Speed.
+    void PauseBullet(float timer);
+    // The push a monster it hits gets.
+    float effectiveKnockBackPower() const { return knockBackForce_; }
+
     void OnStart() override;
+    void OnPhysicsStep() override;
+    void OnTriggerEnter(engine::Collider* other) override;
+    void OnCollisionEnter(const engine::Collision& collision) override;
     void OnDestroyed() override;  // the removal actions
 
 private:
@@ -160,6 +189,11 @@ private:
     };
     static Bullet* Fire(engine::Transform* bulletParent, const engine::Vector3& bulletDir,
                         engine::Transform* bulletTarget, std::optional<engine::Vector3> targetPoint,
-                        const Bullet* bulletObject, FirePoint point, float speed,
+                        const Bullet* bulletObject, FirePoint point, const SkillList* skills, float destoryTime,
+                        float speed,
                         const Infos::DamageInfoPtr& DmgFunc, int layerMask, bool rotation);
+    template <class Hook>
+    void ForEachSkill(Hook hook);
+
+    float knockBackForce_ = 0;
 };

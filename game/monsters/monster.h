@@ -5,4 +5,18 @@
 
 class Monster : public Unit {
     KORVANE_COMPONENT(Monster, Unit)
+
+public:
+    bool BossMonster = false;
+
+    // A push from a hit; bosses and dead monsters stand firm.
+    void Knockback(const engine::Vector3& dir, float power) override {
+        if (destroyed || BossMonster) return;
+        Unit::Knockback(dir, power);
+    }
+    // Stands still for that many seconds of real time. The monster kinds with an animation state machine
+    // fill this in; the base has none and ignores it.
+    virtual void SetStun(float seconds) { (void)seconds; }
+    // Dies at once: marked destroyed; the monster kinds start their death routine.
+    virtual void Die_Immediate() { destroyed = true; }
 };

@@ -3,6 +3,7 @@
 // other fighters and the stat model already need of it is here.
 #include <array>
 
+#include "engine/core/transform.h"
 #include "game/combat/unit.h"
 #include "game/robot/weapon.h"
 
@@ -11,6 +12,8 @@ class RoboPlayer : public Unit {
 
 public:
     ~RoboPlayer() override;
+    // Where things that cling to the robot sit.
+    engine::Ref<engine::Transform> headPoint;
 
     // What a monster, trap or turning unit standing at dst aims at (aggro: it insists on the robot
     // itself). The robot's own transform until the robot work adds its decoys.
@@ -51,6 +54,13 @@ public:
     virtual float AddElementRatio(Infos::ElementType element) {
         (void)element;
         return 0;
+    }
+
+    // Slows the robot's movement to ratio for timer seconds, replacing a running slow. The robot work
+    // fills this in.
+    virtual void SetSlowBeam(float ratio, float timer) {
+        (void)ratio;
+        (void)timer;
     }
 
 protected:

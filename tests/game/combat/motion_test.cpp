@@ -73,8 +73,8 @@ protected:
                  float speed) {
         SceneObject* point = SceneObject::Create("FirePoint");
         point->transform()->SetPosition(from);
-        return Bullet::Clone(bullets_, dir, target, shell.root()->GetComponent<Bullet>(), point->transform(), 10,
-                             speed, record_, 0, false);
+        return Bullet::Clone(bullets_, dir, target, shell.root()->GetComponent<Bullet>(), point->transform(), nullptr,
+                             10, speed, record_, 0, false);
     }
     std::vector<Bullet*> LiveBullets() const {
         std::vector<Bullet*> found;
@@ -267,7 +267,7 @@ TEST_F(MotionTest, AfterCrossBurstsOnceOnAnEarlyDeathAndNeverWhenCancelled) {
 TEST_F(MotionTest, BoomerangWithoutFirePointReturnsToItsStart) {
     auto shell = BulletTemplate("Diractional_Boomerang_Motion", "Diractional_Boomerang_Motion");
     Bullet* bullet = Bullet::Clone(bullets_, {1, 0, 0}, static_cast<engine::Transform*>(nullptr),
-                                   shell->root()->GetComponent<Bullet>(), Vector3(0, 1, 0), 10, 4, record_, 0, false);
+                                   shell->root()->GetComponent<Bullet>(), Vector3(0, 1, 0), nullptr, 10, 4, record_, 0, false);
     ASSERT_NE(bullet, nullptr);
     engine::Ref<Bullet> alive = bullet;
     float farthest = 0;
@@ -290,7 +290,7 @@ TEST_F(MotionTest, BoomerangBrakingIsTheSameAtAnyFrameRate) {
         engine::Engine::Get().Reset();
         bullets_ = SceneObject::Create("Bullets")->transform();
         Bullet* bullet = Bullet::Clone(bullets_, Vector3::zero(), static_cast<engine::Transform*>(nullptr),
-                                       shell->root()->GetComponent<Bullet>(), Vector3::zero(), 10, 4, record_, 0,
+                                       shell->root()->GetComponent<Bullet>(), Vector3::zero(), nullptr, 10, 4, record_, 0,
                                        false);
         auto* boomerang = bullet->sceneObject()->GetComponent<Diractional_Boomerang_Motion>();
         boomerang->StartRoutine(boomerang->AfterRetrunBack());

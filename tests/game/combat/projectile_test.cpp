@@ -61,7 +61,7 @@ protected:
         return made;
     }
     Bullet* FireAt(const engine::Template& shell, const Vector3& target, const Vector3& dir = {1, 0, 0}) {
-        return Bullet::Clone(bullets_, dir, target, shell.root()->GetComponent<Bullet>(), point_, 10, 1, firer_, 3,
+        return Bullet::Clone(bullets_, dir, target, shell.root()->GetComponent<Bullet>(), point_, nullptr, 10, 1, firer_, 3,
                              false);
     }
 
@@ -88,14 +88,14 @@ TEST_F(ProjectileTest, FiringSetsTheBulletUpWithItsOwnRecord) {
     EXPECT_EQ(bullet->DmgInfo->Atker, Infos::ObjectType::Player) << "a full copy keeps the attacker";
 
     Bullet* fromPoint = Bullet::Clone(bullets_, {1, 0, 0}, static_cast<engine::Transform*>(nullptr),
-                                      shell->root()->GetComponent<Bullet>(), Vector3(7, 1, 0), -1, 2, firer_, 0, true);
+                                      shell->root()->GetComponent<Bullet>(), Vector3(7, 1, 0), nullptr, -1, 2, firer_, 0, true);
     EXPECT_EQ(fromPoint->BulletFiredPoint.get(), nullptr);
     EXPECT_EQ(fromPoint->transform()->position(), Vector3(7, 1, 0));
     EXPECT_TRUE(fromPoint->isRotationY);
 
     engine::LogCapture log;
-    EXPECT_EQ(Bullet::Clone(bullets_, {1, 0, 0}, Vector3(), shell->root()->GetComponent<Bullet>(), point_, 1, 1,
-                            nullptr, 0, false),
+    EXPECT_EQ(Bullet::Clone(bullets_, {1, 0, 0}, Vector3(), shell->root()->GetComponent<Bullet>(), point_, nullptr, 1,
+                            1, nullptr, 0, false),
               nullptr);
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "without a damage record"));
 }
@@ -155,7 +155,8 @@ TEST_F(ProjectileTest, StartStepPicksTheFlightByMoveType) {
     auto gravity = Shell("Gravity");
     Bullet* falls = FireAt(*gravity, {0, 0, 0});
     engine::Engine::Get().RunFrames(1);
-    EXPECT_FLOAT_EQ(falls->knockBackPower, 0.05f) << "scaled once when it starts";
+    EXPECT_FLOAT_EQ(falls->effectiveKnockBackPower(), 0.05f) << "a tenth of the template's power";
+    EXPECT_FLOAT_EQ(falls->knockBackPower, 0.5f) << "the template value stays";
     EXPECT_NEAR(falls->startPos.y, 2, 0.01f) << "where it started (after the fall's first step)";
     engine::Engine::Get().RunFrames(120);
     EXPECT_TRUE(falls->randing) << "lands and stays";
@@ -175,7 +176,7 @@ TEST_F(ProjectileTest, StartStepPicksTheFlightByMoveType) {
 
     auto doubleArc = Shell("Howitzer_Double");
     Bullet* noTarget = Bullet::Clone(bullets_, {1, 0, 0}, static_cast<engine::Transform*>(nullptr),
-                                     doubleArc->root()->GetComponent<Bullet>(), point_, 10, 1, firer_, 0, false);
+                                     doubleArc->root()->GetComponent<Bullet>(), point_, nullptr, 10, 1, firer_, 0, false);
     engine::Engine::Get().RunFrames(30);
     EXPECT_EQ(noTarget->transform()->position(), Vector3(1, 2, 3)) << "a two-hop arc needs a target";
 
