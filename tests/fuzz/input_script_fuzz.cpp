@@ -20,13 +20,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     engine::Input::Clear();
-    // Frames at doubling times, as a run would reach them sooner or later, then one long after every step.
+    // Frames at doubling times, as a run would reach them sooner or later, then frames long after every step.
     for (double seconds = 0; seconds < 1e12; seconds = seconds == 0 ? 1.0 / 64 : seconds * 2) {
         engine::Input::BeginFrame();
         script->FeedUntil(seconds);
     }
-    engine::Input::BeginFrame();
-    script->FeedUntil(INFINITY);
+    // A drag that starts in a frame ends in the next one at the earliest.
+    for (int frame = 0; frame < 2; ++frame) {
+        engine::Input::BeginFrame();
+        script->FeedUntil(INFINITY);
+    }
     if (!script->finished()) korvane_fuzz::Fail("a script did not finish after all its times");
     engine::Input::Clear();
     return 0;
