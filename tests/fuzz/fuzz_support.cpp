@@ -20,21 +20,22 @@ void Fail(std::string_view what) {
 }
 
 const std::filesystem::path& ScratchFolder() {
-    static const std::filesystem::path folder = [] {
+    // Never destroyed: the clean-up registered below runs only after the destructor of this very static.
+    static const std::filesystem::path* const folder = [] {
         std::error_code ec;
-        std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec)
-                                         ? std::filesystem::path("/dev/shm")
-                                         : std::filesystem::temp_directory_path();
-        std::filesystem::path made = base / ("korvane-fuzz-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(made, ec);
-        std::filesystem::create_directories(made);
+        const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec)
+                                               ? std::filesystem::path("/dev/shm")
+                                               : std::filesystem::temp_directory_path();
+        auto* made = new std::filesystem::path(base / ("korvane-fuzz-" + std::to_string(::getpid())));
+        std::filesystem::remove_all(*made, ec);
+        std::filesystem::create_directories(*made);
         std::atexit([] {
             std::error_code ignored;
             std::filesystem::remove_all(ScratchFolder(), ignored);
         });
         return made;
     }();
-    return folder;
+    return *folder;
 }
 
 std::filesystem::path SourceFolder() {
