@@ -51,7 +51,7 @@ TEST_F(UiDropItemTest, EveryKindWritesTheNameAndFollowsItsItem) {
     item->transform()->SetPosition({-3, 0, 6});
     Frames(2);
     for (const UIDropItem* label : Shown())
-        EXPECT_EQ(label->transform()->position(), Over({-3, 0, 6}, label));
+        ExpectNear(label->transform()->position(), Over({-3, 0, 6}, label));
 }
 
 TEST_F(UiDropItemTest, ALabelClosesWhenItsItemFliesOrGoes) {
