@@ -1,6 +1,7 @@
 #pragma once
 // The battle driver of the battle scene. Its start-of-battle operations are what a scene change into the
 // battle scene calls; the driver itself fills them in.
+#include <memory>
 #include <optional>
 
 #include "game/battle/play_type.h"
@@ -8,6 +9,12 @@
 #include "engine/core/transform.h"
 #include "game/framework/base_manager.h"
 #include "game/robot/robo_player.h"
+
+class JoyStickCtrl;
+class SkillDataSetter;
+class TouchArea;
+class UIBattleUI;
+class UIHpBar;
 
 namespace Managers {
 
@@ -19,6 +26,15 @@ public:
 
     engine::Ref<::RoboPlayer> RoboPlayer;    // the run's robot; none until the first stage is loaded
     engine::Ref<engine::Transform> bulletParent;  // parent of bullets and one-shot effects
+
+    // Set in the scene: the battle interface's objects.
+    engine::Ref<TouchArea> touchArea;
+    engine::Ref<JoyStickCtrl> joyStick;
+    engine::Ref<engine::Transform> battleUIparent;     // battle popups and floating labels
+    engine::Ref<engine::Transform> battleHpBarParent;  // hit-point bars
+    engine::Ref<UIHpBar> bossHpbar;
+    engine::Ref<UIBattleUI> uiBattleUI;
+    std::shared_ptr<::SkillDataSetter> SkillDataSetter;  // the scene's skill registry
 
     int chapter = 0;  // the run's chapter, set by GameStart
     PlayType CurrentPlayType = PlayType::BasicNormalMode;  // the run's mode, set by GameStart

@@ -2,10 +2,13 @@
 // The player's robot. The robot work builds its parts, stats, movement and firing on this base; what
 // other fighters and the stat model already need of it is here.
 #include <array>
+#include <memory>
 
 #include "engine/core/transform.h"
 #include "game/combat/unit.h"
 #include "game/robot/weapon.h"
+
+class SkillCtrl;
 
 class RoboPlayer : public Unit {
     KORVANE_COMPONENT(RoboPlayer, Unit)
@@ -62,6 +65,12 @@ public:
         (void)ratio;
         (void)timer;
     }
+
+    // ---- what the battle interface reads and calls ----
+    int BattleLevel = 1;                   // the run's battle level
+    std::shared_ptr<SkillCtrl> skillCtrl;  // held and offered skills
+    // A dash along dir (x and y used), on a fast swipe. The robot work fills this in.
+    virtual void Dash(engine::Vector3 dir) { (void)dir; }
 
 protected:
     void OnDestroyed() override { ReleaseWallWalker(); }
