@@ -37,11 +37,6 @@ namespace {
 namespace fs = std::filesystem;
 using korvane_test::LoopbackServer;
 
-fs::path SourceTree() {
-    const char* root = std::getenv("KORVANE_SOURCE_DIR");
-    return root ? fs::path(root) : fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
-}
-
 constexpr const char* kVersionPath = "/Korvane/Patches_0.4/ServerAssetBundles.ver";
 std::string BundlePath(const std::string& name) {
     return "/Korvane/Patches_0.4/Android/" + name;
