@@ -76,6 +76,17 @@ private:
     pid_t pid_ = -1;
 };
 
+// The player taps the download confirmation's OK button (the right one) every half second for a minute,
+// until it has opened and closed. Later taps there can only open the store page or retry a failed sign-in,
+// neither of which moves the boot past where the tests look. Answers the input script.
+fs::path WriteDownloadConfirmTaps(const fs::path& folder) {
+    const fs::path taps = folder / "taps.txt";
+    std::string script;
+    for (int i = 1; i <= 120; ++i) script += std::to_string(i * 0.5) + " tap 765 740\n";
+    korvane_test::WriteFile(taps, script);
+    return taps;
+}
+
 // Polls until the file holds the text; false if it never does within a (generous) while.
 bool WaitForText(const fs::path& file, const std::string& text) {
     for (int i = 0; i < 6000; ++i) {
@@ -213,12 +224,7 @@ TEST(GameExecutableTest, PatchesEveryBundleOnceFromThePatchFolderOrAPatchServer)
         std::vector<std::string> environment = {"HOME=" + folder.path().string(), "PATH=/usr/bin:/bin"};
         for (const char* keep : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
             if (const char* value = std::getenv(keep)) environment.push_back(std::string(keep) + "=" + value);
-        // The player taps the confirmation's OK button (the right one) until it has opened and closed; later
-        // taps there hit nothing.
-        const fs::path taps = folder / "taps.txt";
-        std::string script;
-        for (int i = 1; i <= 120; ++i) script += std::to_string(i * 0.5) + " tap 765 740\n";
-        korvane_test::WriteFile(taps, script);
+        const fs::path taps = WriteDownloadConfirmTaps(folder.path());
 
         auto start = [&](const std::string& name) {
             const fs::path log = folder / (name + ".log");
@@ -290,7 +296,9 @@ struct BootRun {
         std::vector<std::string> environment = {"HOME=" + folder.path().string(), "PATH=/usr/bin:/bin"};
         for (const char* keep : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
             if (const char* value = std::getenv(keep)) environment.push_back(std::string(keep) + "=" + value);
-        std::vector<std::string> args = {"--headless", "--data-dir", (folder / "data").string(), "--log", log.string()};
+        // A fresh data folder: the first start asks to confirm the download.
+        std::vector<std::string> args = {"--headless", "--data-dir", (folder / "data").string(), "--log",
+                                         log.string(), "--input", WriteDownloadConfirmTaps(folder.path()).string()};
         args.insert(args.end(), backendUrl.begin(), backendUrl.end());
         GameProcess game(args, environment, folder / (name + ".txt"));
         EXPECT_TRUE(game.started());

@@ -138,8 +138,12 @@ protected:
         return popups.empty() ? nullptr : popups.back();
     }
     bool InLobby() const { return !loads.empty(); }
+    // Shown to the player: the title is back from under the logo too.
     bool ButtonsShown() const {
-        return Scene() && Active(Scene()->guestLogin) && Active(Scene()->googleLogin);
+        const auto shown = [](const engine::Ref<engine::SceneObject>& object) {
+            return object && object->activeInHierarchy();
+        };
+        return Scene() && shown(Scene()->guestLogin) && shown(Scene()->googleLogin);
     }
     bool Settled() const {
         return InLobby() || ButtonsShown() || Popup() || (Scene() && Active(Scene()->uiGoogleUpdate));

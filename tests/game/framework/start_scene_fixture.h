@@ -1,6 +1,6 @@
 #pragma once
 // What the start scene reads from the built-in resources, written into a test's folder the way the build
-// writes them: the shipped texts and the logo's clip; and the shipped scene template.
+// writes them: the shipped texts, the logo's clip and the sounds; and the shipped scene template.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -27,8 +27,9 @@ inline void WriteStartSceneResources(const std::filesystem::path& resources) {
     ASSERT_TRUE(Infos::BuildTextAssets(StartSceneSourceTree() / "content" / "text", assets, problems));
     for (const auto& [name, record] : assets)
         WriteFile(resources / "Datas" / (name + ".json"), record.dump());
-    std::filesystem::copy(StartSceneSourceTree() / "content" / "builtin" / "UI", resources / "UI",
-                          std::filesystem::copy_options::recursive);
+    for (const char* folder : {"UI", "Sound"})
+        std::filesystem::copy(StartSceneSourceTree() / "content" / "builtin" / folder, resources / folder,
+                              std::filesystem::copy_options::recursive);
 }
 
 inline engine::Json StartSceneTemplate() {
