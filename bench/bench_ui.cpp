@@ -35,10 +35,11 @@ RectTransform* Scene(std::vector<ItemPtr>& items) {
         texts.GetUIRoboPartNameText = [text](const std::string&) { return text; };
         texts.GetUIRoboPartDescText = [text](Infos::UIRoboPartDescKey) { return text; };
         texts.GetUIUseItemTextEntity = [text](Infos::UIUseItemKey) { return text; };
-        Infos::PlayerInfo::Get().LoadLocalFile();
         return true;
     }();
     (void)loaded;
+    // The account is a scene object: the reset took it, so the new one loads the tables again.
+    Infos::PlayerInfo::Get().LoadLocalFile();
     RectTransform* canvas = Root("Canvas", nullptr);
     canvas->sceneObject()->AddComponent<Canvas>();
     canvas->sceneObject()->AddComponent<CanvasScaler>();
