@@ -115,7 +115,8 @@ const std::string& DataText(const ItemGrant& grant, const char* key) {
 void RequireDataKeys(const ItemGrant& grant, std::initializer_list<const char*> required,
                      std::initializer_list<const char*> optional = {}) {
     for (const char* key : required) DataText(grant, key);
-    for (const auto& [key, value] : grant.Data) {
+    for (const auto& entry : grant.Data) {
+        const std::string& key = entry.first;
         const auto named = [&key](const char* k) { return key == k; };
         if (std::none_of(required.begin(), required.end(), named) &&
             std::none_of(optional.begin(), optional.end(), named)) {
