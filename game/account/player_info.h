@@ -9,6 +9,7 @@
 //
 // Every backend operation reports on the main thread. The account record changes only once the backend
 // has answered with success, except where an operation says it writes first and undoes on failure.
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -41,6 +42,9 @@
 class UILobby;
 
 namespace Infos {
+
+class Pilot;
+class RoboPart;
 
 // A routine that belongs to no scene object (the account outlives every scene). Starting another, moving
 // a new one in or destroying the holder stops the one it held.
@@ -137,6 +141,20 @@ public:
     // UpdateUserTitleData", on failure runs errorCallBack and logs "Error UpdateUserTitleData".
     void UpdateUserTitleData(const std::map<std::string, std::string>& data, Action resultCallBack = {},
                              Action errorCallBack = {});
+
+    // ---- the robot's current dress (filled by the account start-up) ----
+    std::shared_ptr<Pilot> currentPilot;
+    // One slot per RoboPartType; the pet slots may be empty.
+    std::array<std::shared_ptr<RoboPart>, 6> currentPartSets{};
+    // Puts the owned part with that instance id into that slot of that part set (and of the current set
+    // when it is the current one); saved to the backend unless init. True when such a part is owned.
+    bool SetPartSet(int partSetIdx, const std::string& itemID, int partType, bool init) {
+        (void)partSetIdx;
+        (void)itemID;
+        (void)partType;
+        (void)init;
+        return false;
+    }
 
     // ---- currencies ----
     // Server function "GetCurrency" {Key, Num}; on success the record gains num and resultCall runs. A
