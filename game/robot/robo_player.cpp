@@ -112,34 +112,37 @@ void RoboPlayer::DeclareFields(engine::FieldTable<RoboPlayer>& f) {
 
 // ---- building ------------------------------------------------------------------------------------------
 
-RoboPlayer* RoboPlayer::Create(Transform* parent, Transform* startingPoint) {
-    auto* prototype = engine::Resources::Load<engine::TemplateAsset>(path);
+// The robot template's copy under parent at startingPoint; not built yet.
+static RoboPlayer* InstantiateRobot(Transform* parent, Transform* startingPoint) {
+    auto* prototype = engine::Resources::Load<engine::TemplateAsset>(RoboPlayer::path);
     if (!prototype) {
-        engine::Debug::LogError(std::string("the robot template \"") + path + "\" is not among the built-in resources");
+        engine::Debug::LogError(std::string("the robot template \"") + RoboPlayer::path + "\" is not among the built-in resources");
         return nullptr;
     }
     engine::SceneObject* made = engine::Instantiate(prototype->get(), parent);
     made->transform()->SetPosition(startingPoint ? startingPoint->position() : Vector3(0, 0, 0));
     auto* robot = made->GetComponent<RoboPlayer>();
     if (!robot) {
-        engine::Debug::LogError(std::string("the robot template \"") + path + "\" has no RoboPlayer");
+        engine::Debug::LogError(std::string("the robot template \"") + RoboPlayer::path + "\" has no RoboPlayer");
         return nullptr;
     }
-    robot->rigid = made->GetComponent<engine::Rigidbody>();
-    robot->navMesh = made->GetComponent<engine::NavMeshAgent>();
+    return robot;
+}
+
+RoboPlayer* RoboPlayer::Create(Transform* parent, Transform* startingPoint) {
+    RoboPlayer* robot = InstantiateRobot(parent, startingPoint);
+    if (!robot) return nullptr;
+    robot->rigid = robot->GetComponent<engine::Rigidbody>();
+    robot->navMesh = robot->GetComponent<engine::NavMeshAgent>();
     robot->Init(false);
     return robot;
 }
 
 RoboPlayer* RoboPlayer::Create_Debug(Transform* parent, Transform* startingPoint) {
-    auto* prototype = engine::Resources::Load<engine::TemplateAsset>(path);
-    if (!prototype) return Create(parent, startingPoint);  // logs the missing template
-    engine::SceneObject* made = engine::Instantiate(prototype->get(), parent);
-    made->transform()->SetPosition(startingPoint ? startingPoint->position() : Vector3(0, 0, 0));
-    auto* robot = made->GetComponent<RoboPlayer>();
+    RoboPlayer* robot = InstantiateRobot(parent, startingPoint);
     if (!robot) return nullptr;
-    robot->rigid = made->GetComponent<engine::Rigidbody>();
-    robot->navMesh = made->GetComponent<engine::NavMeshAgent>();
+    robot->rigid = robot->GetComponent<engine::Rigidbody>();
+    robot->navMesh = robot->GetComponent<engine::NavMeshAgent>();
     robot->Init_Debug();
     return robot;
 }
@@ -350,18 +353,20 @@ void RoboPlayer::OnLateUpdate() {
 
 // ---- animation events ------------------------------------------------------------------------------------
 
-void RoboPlayer::RunEffectR() {
-    if (!runEffect || !toeR) return;
-    engine::SceneObject* dust = engine::Instantiate(runEffect.get(), transform());
+// A puff of the running dust, a child of the robot where the foot is.
+static void PlaceRunEffect(engine::SceneObject* runEffect, Transform* robot, Transform* toe) {
+    if (!runEffect || !toe) return;
+    engine::SceneObject* dust = engine::Instantiate(runEffect, robot);
     dust->SetActive(true);
-    dust->transform()->SetPosition(toeR->position());
+    dust->transform()->SetPosition(toe->position());
+}
+
+void RoboPlayer::RunEffectR() {
+    PlaceRunEffect(runEffect.get(), transform(), toeR.get());
 }
 
 void RoboPlayer::RunEffectL() {
-    if (!runEffect || !toeL) return;
-    engine::SceneObject* dust = engine::Instantiate(runEffect.get(), transform());
-    dust->SetActive(true);
-    dust->transform()->SetPosition(toeL->position());
+    PlaceRunEffect(runEffect.get(), transform(), toeL.get());
 }
 
 void RoboPlayer::OnDashEffect() {
