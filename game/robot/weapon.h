@@ -52,7 +52,8 @@ public:
 
     // Installs the attack clip in the robot's animator and plays it once per cycle at rpm.
     void SetUpAttackClip(engine::Animator*& animator, engine::Transform* bulletPoint, float rpm);
-    void SetUpAttackSpeedAnimator(float rpm);
+    // Keeps the attack clip's speed at one play per shot at rpm rounds a minute.
+    virtual void SetUpAttackSpeedAnimator(float rpm);
     void AttackAnimationSpeed(float ratio, bool reset);
     void ResetFire();
     void Fire(engine::Transform* bulletTarget, const engine::Vector3& bulletdir,
