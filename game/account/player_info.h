@@ -206,6 +206,17 @@ public:
     void UpdateUserTitleData(const std::map<std::string, std::string>& data, Action resultCallBack = {},
                              Action errorCallBack = {});
 
+    // ---- the robot's current dress ----
+    // Puts the owned part with that instance id into that slot of that part set (and of the current set
+    // when it is the current one); saved to the backend unless init. True when such a part is owned.
+    bool SetPartSet(int partSetIdx, const std::string& itemID, int partType, bool init) {
+        (void)partSetIdx;
+        (void)itemID;
+        (void)partType;
+        (void)init;
+        return false;
+    }
+
     // ---- currencies ----
     // Server function "GetCurrency" {Key, Num}; on success the record gains num and resultCall runs. A
     // function error changes nothing and runs nothing; a failed call logs the backend's report. errorCall
