@@ -9,7 +9,9 @@
 //
 // Every backend operation reports on the main thread. The account record changes only once the backend
 // has answered with success, except where an operation says it writes first and undoes on failure.
+#include <array>
 #include <chrono>
+#include <deque>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -36,6 +38,8 @@
 #include "game/data/skill_infos.h"
 #include "game/data/stage_infos.h"
 #include "game/data/use_item_infos.h"
+#include "game/robot/pilot.h"
+#include "game/robot/robo_part.h"
 
 // The lobby's main screen; the lobby defines it.
 class UILobby;
@@ -122,6 +126,18 @@ public:
     // The record, or none after opening the error popup (its buttons quit the game).
     User* GetUser();
 
+    // The backend id of the signed-in player; empty until the start-up.
+    std::string accountID;
+    const std::string& GetAccountID() const { return accountID; }
+
+    // ---- what the player owns (filled by the start-up) ----
+    std::vector<backend::ItemInstance> hasPackageList;  // bought packages, matched later by their item id
+    std::vector<std::shared_ptr<Item>> hasItemList;     // parts and use items
+    std::vector<std::shared_ptr<Pilot>> hasPilotList;
+    // The current part set by RoboPartType slot (empty slots none) and its pilot; none before the start-up.
+    std::array<std::shared_ptr<RoboPart>, 6> currentPartSets{};
+    std::shared_ptr<Pilot> currentPilot;
+
     UILobby* LobbyUI = nullptr;           // the lobby's main screen while the lobby is open
     bool IsShowUIUserLevelPopUp = false;  // a level-up reward and popup are due
     int levelUpCount = 0;                 // levels gained by the level-ups still due
@@ -156,8 +172,8 @@ public:
     // "result" it opens the error popup and returns false.
     bool OnAccepctCurrency(const nlohmann::json& result);
     // Re-reads every balance and the three recharge times, then runs refresh and redraws the lobby's
-    // resource bar. A failed read logs "Error" and changes nothing.
-    void UpdateUserCurrency(Action refresh = {});
+    // resource bar. A failed read logs "Error", changes nothing and runs failed.
+    void UpdateUserCurrency(Action refresh = {}, Action failed = {});
 
     // One-second ticks of the lobby's and ranked screen's count-downs. Each lowers its timer by a second,
     // or, once it is at zero, re-reads the balances (UpdateUserCurrency(after)).
@@ -254,7 +270,8 @@ private:
     // Calls a server function; without a backend client the failure handler runs on the main thread.
     // The argument goes out with its keys in the record's field order.
     void CallFunction(const std::string& name, const std::optional<nlohmann::ordered_json>& argument,
-                      bool recordEvent, AnswerHandler onAnswer, FailureHandler onFailure);
+                      bool recordEvent, AnswerHandler onAnswer, FailureHandler onFailure,
+                      const std::string& requestId = {});
     // The three payments share one shape: apply runs on a successful answer and may refuse it.
     void CallPayment(const std::string& functionName, nlohmann::ordered_json argument,
                      std::function<bool(const backend::FunctionResult&)> apply, Action resultCall);
@@ -267,6 +284,93 @@ private:
 
     const std::vector<PartOption_Stat>* BasicOptions(RoboPartType type) const;
     std::string DescribeOptionRow(const PartOption_Stat& stat) const;
+
+    // ---- inventory, part sets and item grants (player_info_items.cpp) ----
+public:
+    // Lookups over the owned lists; none changes anything.
+    // The owned item with that instance id (none for ""), or the first with that name.
+    std::shared_ptr<Item> FindItemFromID(const std::string& instanceId) const;
+    std::shared_ptr<Item> FindItemFromName(const std::string& itemName) const;
+    // The owned items of that type, by name; parts of one name by part type, then rarity from high to low,
+    // equal ones in list order.
+    std::vector<std::shared_ptr<Item>> GetHasItems(ItemType itemType) const;
+    // The player's stack of that use item.
+    std::shared_ptr<Item> FindContainUseItem(ItemID itemID) const;
+    // The stamps held; 0 without a stack.
+    int64_t GetHasStamp() const;
+    bool HasPackageCheck(const std::string& productId) const;
+    std::vector<std::shared_ptr<Pilot>>& GetHasPilots();
+    bool IsHasPilots(const std::string& pilotName) const;
+    std::shared_ptr<Pilot> FindPilotFromName(const std::string& pilotName) const;
+    bool IsDispatchingPilot(const std::string& pilotName) const;
+    // The id stands in a slot of some part set ("" never does).
+    bool IsHasPartSet(const std::string& instanceId) const;
+    std::array<std::shared_ptr<RoboPart>, 6>& GetCurrentPartSet();
+    int32_t GetPartSetCount() const;
+
+    // Part sets. Each change is saved as the player data "PartSetList" (unless init); a failed save is sent
+    // again once with the list as it is then, and after a second failure the player is told.
+    // Puts the owned part into the slot of the set (the current set's part too); an id no item has empties
+    // the slot and is stored as given. False for a use item (nothing changes) and for an empty slot.
+    bool SetPartSet(int partSetIdx, const std::string& partID, int partTypeIdx, bool init);
+    // Makes the owned pilot of that name current and, unless init, the current set's pilot. A pilot the
+    // player does not own is logged and changes nothing.
+    void SetUpPilot(const std::string& pilotName, Action after, bool init);
+    // A new set, a copy of the last one.
+    void AddPartSet();
+    // Server function "ChangePartSet": on success the set becomes current and refresh runs; a function
+    // error or a failed call runs errorAction. An index past the sets does nothing.
+    void ChangePartSet(int idx, Action refresh, Action errorAction);
+    // Tells the player something went wrong in a short message (the lobby's toast); unset: only logged.
+    std::function<void(const std::string& text)> ShowItemMessage;
+
+    // Item grants.
+    // Opens every memory pack of the list into its five chips (appended; the pack stays).
+    static void AddMemoryPackChips(std::vector<std::shared_ptr<Item>>& items, UseItemInfos* useItemInfos);
+    // The grant payload of the list: packs opened into the list, part grants, new stacks' grants, owned
+    // stacks' new totals and the counters.
+    void SerializeItems(std::vector<std::shared_ptr<Item>>& items, std::vector<backend::ItemGrant>& itemGrants,
+                        std::map<std::string, int>& itemIDs, int64_t& CoreNum, int64_t& GoldNum, int64_t& PaperNum,
+                        int64_t& UserLevel, int64_t& Battery, int64_t& PartKey_N, int64_t& PartKey_R,
+                        int64_t& PilotKey_N, int64_t& PilotKey_R, int64_t& RankingTicket, int64_t& RankingCoin);
+    // Grants the items (server function "PushItems"). Grants go one at a time in call order, each built
+    // when its turn comes, so two grants on one stack both count; packs are opened in the caller's list at
+    // once. A call that gets no answer is sent again under the same request id after 1, 2 and 4 s of real
+    // time. after runs once the items are in and the balances were read again (also when that read
+    // fails); failure runs when the grant was refused or never answered.
+    void UpdateItems(std::vector<std::shared_ptr<Item>>& items, Action after, Action failure = {});
+    void AddPackage(const backend::ItemInstance& instance);
+    // The new account's starter kit: the four parts (rank 0) and the pilot (level 1, rank C) become the
+    // account's, its current part set and pilot and its first two part sets once "GrantBasicItems"
+    // succeeded; nothing changes before. A failure runs failure.
+    void SetBasicItems(const std::vector<ItemID>& partIDs, const std::string& pilotName, Action after,
+                       Action failure = {});
+    // Appends the drop identifier of every part definition of that type at that rarity.
+    void PushRoboPart(RoboPartType roboPartType, RoboPartRarity roboPartRarity, std::vector<ItemID>& parts);
+
+private:
+    struct PendingGrant {
+        std::vector<std::shared_ptr<Item>> items;
+        Action after;
+        Action failure;
+        std::string requestId;
+        int retries = 0;
+    };
+    std::deque<PendingGrant> pendingGrants;
+    bool grantInFlight = false;
+    RoutineSlot grantRetryRoutine;
+    void SendNextGrant();
+    void SendGrant(PendingGrant grant, nlohmann::ordered_json argument);
+    void ApplyGrant(const backend::FunctionResult& result, const std::map<std::string, int>& itemIDs,
+                    bool readGrants, int64_t experience);
+    void FinishGrant();
+    engine::Routine RetryGrantAfter(float seconds, PendingGrant grant, nlohmann::ordered_json argument);
+    // Turns a granted instance into an owned part, pilot or use item; false when it cannot be rebuilt.
+    bool AddGrantedInstance(const backend::ItemInstance& instance);
+    void SerializeExpanded(const std::vector<std::shared_ptr<Item>>& items, std::vector<backend::ItemGrant>& itemGrants,
+                           std::map<std::string, int>& itemIDs, std::map<std::string, int64_t>& counters);
+    void SavePartSetList(Action after, bool retried = false);
+    void ApplyPartSet(int idx);
 };
 
 }  // namespace Infos

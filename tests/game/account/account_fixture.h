@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -27,6 +29,13 @@
 
 namespace korvane_test {
 
+inline std::filesystem::path ShippedSourceRoot() {
+    // ctest sets the variable; run by hand, the tree is found from this file's place in it.
+    const char* root = std::getenv("KORVANE_SOURCE_DIR");
+    return root ? std::filesystem::path(root)
+                : std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
+}
+
 // Battery every 900 s up to 5, paper every 600 s up to 100, ranking ticket every 3600 s up to 8; cores
 // and gold start at 0. A chapter costs one battery; the ranked entry costs 80, 160, 300, then 400 cores.
 inline void WriteAccountContent(const std::filesystem::path& folder) {
@@ -39,8 +48,17 @@ inline void WriteAccountContent(const std::filesystem::path& folder) {
     WriteFile(
         folder / "rules" / "account.json",
         R"({"ChapterEntryBattery": 1, "GlobalBattleCostCode": "CO", "GlobalBattleCosts": [80, 160, 300, 400]})");
-    WriteFile(folder / "catalogs" / "ver_0.1.json",
-              R"({"CatalogVersion": "ver_0.1", "Items": [{"ItemId": "RoboPart", "ItemClass": "RoboPart"}]})");
+    // Grants run as the game's do: the shipped catalogue and grant rules, the game's tables beside them.
+    const std::filesystem::path shipped = ShippedSourceRoot() / "content";
+    std::filesystem::create_directories(folder / "catalogs");
+    std::filesystem::copy_file(shipped / "backend" / "catalogs" / "ver_0.1.json", folder / "catalogs" / "ver_0.1.json",
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(shipped / "backend" / "rules" / "grants.json", folder / "rules" / "grants.json",
+                               std::filesystem::copy_options::overwrite_existing);
+    const std::filesystem::path tables = backend::DefaultTablesFolder(folder.string());
+    std::filesystem::create_directories(tables);
+    std::filesystem::copy(shipped / "bundles" / "local" / "Datas" / "Local", tables,
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
 }
 
 // Levels 1 to 6 at 0, 100, 250, 500, 1000 and 2000; level-up cores 10, 20, 30, 40, 50 by position.
