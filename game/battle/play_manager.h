@@ -8,6 +8,8 @@
 #include "game/battle/quit_game_info.h"
 #include "engine/core/transform.h"
 #include "game/framework/base_manager.h"
+#include "game/combat/projectile.h"
+#include "game/ranked/global_battle_play.h"
 #include "game/robot/robo_player.h"
 
 class JoyStickCtrl;
@@ -38,6 +40,7 @@ public:
 
     int chapter = 0;  // the run's chapter, set by GameStart
     PlayType CurrentPlayType = PlayType::BasicNormalMode;  // the run's mode, set by GameStart
+    engine::Ref<GlobalBattlePlay> globalBattlePlay;         // the ranked cycle; none outside the ranked mode
 
     // The driver of the battle in play, or none: unlike GetManager it never makes one, so code that only
     // reads the battle's state can run outside a battle.
@@ -48,6 +51,13 @@ public:
                            std::optional<QuitGameInfo> quitGameinfo);
     // Starts a ranked run.
     virtual void GlobalBattleStart();
+
+    // Fires a copy of bulletObject under bulletParent from bulletPoint at bulletTarget (Bullet::Clone) and
+    // plays its sound.
+    Bullet* FireAddSkillBullet(engine::Transform* bulletTarget, const engine::Vector3& bulletDir,
+                               const Bullet* bulletObject, engine::Transform* bulletPoint,
+                               const Bullet::SkillList* bulletSkillDatas, float destoryTime, float speed,
+                               const Infos::DamageInfoPtr& DmgFunc, int layerMask, bool rotation);
 };
 
 }  // namespace Managers

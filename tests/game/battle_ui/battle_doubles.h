@@ -18,7 +18,7 @@ class DashRecorder : public RoboPlayer {
     KORVANE_COMPONENT(DashRecorder, RoboPlayer)
 
 public:
-    void Dash(engine::Vector3 dir) override { dashes.push_back(dir); }
+    void Dash(const engine::Vector3& dir) override { dashes.push_back(dir); }
     std::vector<engine::Vector3> dashes;
 };
 
