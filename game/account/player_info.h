@@ -192,6 +192,12 @@ public:
     // The ID cards that raise a pilot from that rank (idcard_upgrade_cost of the rank's row); 0, logged,
     // without a row.
     int GetIDCardCost(PilotRank rank) const;
+    // The current pilot's passive in force, or none. The pilot work fills in how the current pilot is
+    // found (GetPilotPassiveDataWork); until then there is none.
+    std::optional<PiliotPassiveData> GetPilotPassiveData() const {
+        return GetPilotPassiveDataWork ? GetPilotPassiveDataWork() : std::nullopt;
+    }
+    inline static std::function<std::optional<PiliotPassiveData>()> GetPilotPassiveDataWork;
     // The experience for clearing that stage (row by position) of chapter 1 to 8; 0 otherwise.
     int GetClearUserLevelExp(int chapter, int stage) const;
     // Adds a cleared stage's experience (none at the maximum level) and saves the total ("UserLevel");

@@ -6,6 +6,9 @@
 #include "game/battle/play_type.h"
 #include "game/battle/quit_game_info.h"
 #include "engine/core/transform.h"
+#include "engine/math/vector3.h"
+#include "game/battle_ui/ui_hp_bar.h"
+#include "game/data/data_enums.h"
 #include "game/framework/base_manager.h"
 #include "game/robot/robo_player.h"
 
@@ -20,6 +23,9 @@ public:
     engine::Ref<::RoboPlayer> RoboPlayer;    // the run's robot; none until the first stage is loaded
     engine::Ref<engine::Transform> bulletParent;  // parent of bullets and one-shot effects
 
+    engine::Ref<engine::Transform> monsterParent;  // parent of the placed monsters
+    engine::Ref<UIHpBar> bossHpbar;                // the hit-point bar every boss shares
+
     int chapter = 0;  // the run's chapter, set by GameStart
     PlayType CurrentPlayType = PlayType::BasicNormalMode;  // the run's mode, set by GameStart
 
@@ -32,6 +38,33 @@ public:
                            std::optional<QuitGameInfo> quitGameinfo);
     // Starts a ranked run.
     virtual void GlobalBattleStart();
+
+    // Kills of the run, counted by the dying monsters.
+    int KillBossCount = 0;
+    int KillMonsterCount = 0;
+
+    // ---- what a dying monster leaves behind; the driver fills these in ----
+    virtual void DropItem(const engine::Vector3& position, Infos::ItemID dropItemID) {
+        (void)position;
+        (void)dropItemID;
+    }
+    virtual void DropCoin(const engine::Vector3& position, float coinCnt, int gold, float expRatio,
+                          bool immediately) {
+        (void)position;
+        (void)coinCnt;
+        (void)gold;
+        (void)expRatio;
+        (void)immediately;
+    }
+    virtual void DropSkill(const engine::Vector3& position) { (void)position; }
+    virtual void DropHealingHearts(int Count, const engine::Vector3& position, int healingHP, bool immediately) {
+        (void)Count;
+        (void)position;
+        (void)healingHP;
+        (void)immediately;
+    }
+    // Every monster calls it when it dies.
+    virtual void MonsterDieCheck(bool bossMonster) { (void)bossMonster; }
 };
 
 }  // namespace Managers

@@ -3,6 +3,8 @@
 #include "engine/core/layers.h"
 #include "engine/core/log.h"
 #include "engine/physics/physics.h"
+#include "game/robot/robo_status.h"
+#include "game/skills/skill_ctrl.h"
 
 RoboPlayer::~RoboPlayer() {
     ReleaseWallWalker();

@@ -2,10 +2,19 @@
 // The player's robot. The robot work builds its parts, stats, movement and firing on this base; what
 // other fighters and the stat model already need of it is here.
 #include <array>
+#include <memory>
 
 #include "engine/core/transform.h"
 #include "game/combat/unit.h"
 #include "game/robot/weapon.h"
+
+class RoboStatus;
+class SkillCtrl;
+
+// The ranked mode's guardian: monsters may turn to it instead of the robot. The ranked work builds it.
+class GuardObject : public Unit {
+    KORVANE_COMPONENT(GuardObject, Unit)
+};
 
 class RoboPlayer : public Unit {
     KORVANE_COMPONENT(RoboPlayer, Unit)
@@ -22,6 +31,13 @@ public:
         (void)aggro;
         return transform();
     }
+
+    std::shared_ptr<RoboStatus> Status;     // the stat model; none until the robot is built
+    std::shared_ptr<SkillCtrl> skillCtrl;   // the held skills; none until the robot is built
+    engine::Ref<GuardObject> GuardianObject;  // the ranked mode's guardian, or none
+    // Hits on a monster under crowd control deal MindCtrlRatio more while IsMindCtrl is set.
+    bool IsMindCtrl = false;
+    float MindCtrlRatio = 0;
 
     // ---- what the stat model writes and calls ----
     float playerMoveSpeed = 0;  // Move_spd percent of moveSpeed
