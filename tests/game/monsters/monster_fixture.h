@@ -96,8 +96,8 @@ private:
     }
 };
 
-class TestRobot : public RoboPlayer {
-    KORVANE_COMPONENT(TestRobot, RoboPlayer)
+class MonsterTestRobot : public RoboPlayer {
+    KORVANE_COMPONENT(MonsterTestRobot, RoboPlayer)
 };
 
 class MonsterTest : public EngineTest {
@@ -119,7 +119,7 @@ public:  // the tables' rows use the fixture through a reference
             ReadJsonFile(ContentRoot() / "bundles/monster/Anim/Monster/Monster.controller.json"), "monster");
         ASSERT_TRUE(controller_);
         battle = engine::SceneObject::Create(Managers::PlayManager::StaticType().name)->AddComponent<DropBattle>();
-        robot = engine::SceneObject::Create("Robot")->AddComponent<TestRobot>();
+        robot = engine::SceneObject::Create("Robot")->AddComponent<MonsterTestRobot>();
         robot->sceneObject()->SetTag("Player");
         robot->transform()->SetPosition({0, 0, -20});
         robot->Status = RoboStatus::Create(nullptr, nullptr, robot);
@@ -185,7 +185,7 @@ public:  // the tables' rows use the fixture through a reference
     }
 
     DropBattle* battle = nullptr;
-    TestRobot* robot = nullptr;
+    MonsterTestRobot* robot = nullptr;
     std::vector<std::string> shown;
     std::shared_ptr<const engine::AnimatorController> controller_;
 
