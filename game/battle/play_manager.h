@@ -1,16 +1,24 @@
 #pragma once
 // The battle driver of the battle scene. Its start-of-battle operations are what a scene change into the
 // battle scene calls; the driver itself fills them in.
+#include <memory>
 #include <optional>
 
 #include "game/battle/play_type.h"
 #include "game/battle/quit_game_info.h"
 #include "engine/core/transform.h"
 #include "engine/math/vector3.h"
-#include "game/battle_ui/ui_hp_bar.h"
 #include "game/data/data_enums.h"
 #include "game/framework/base_manager.h"
+#include "game/combat/projectile.h"
+#include "game/ranked/global_battle_play.h"
 #include "game/robot/robo_player.h"
+
+class JoyStickCtrl;
+class SkillDataSetter;
+class TouchArea;
+class UIBattleUI;
+class UIHpBar;
 
 namespace Managers {
 
@@ -24,10 +32,19 @@ public:
     engine::Ref<engine::Transform> bulletParent;  // parent of bullets and one-shot effects
 
     engine::Ref<engine::Transform> monsterParent;  // parent of the placed monsters
-    engine::Ref<UIHpBar> bossHpbar;                // the hit-point bar every boss shares
+
+    // Set in the scene: the battle interface's objects.
+    engine::Ref<TouchArea> touchArea;
+    engine::Ref<JoyStickCtrl> joyStick;
+    engine::Ref<engine::Transform> battleUIparent;     // battle popups and floating labels
+    engine::Ref<engine::Transform> battleHpBarParent;  // hit-point bars
+    engine::Ref<UIHpBar> bossHpbar;                    // the hit-point bar every boss shares
+    engine::Ref<UIBattleUI> uiBattleUI;
+    std::shared_ptr<::SkillDataSetter> SkillDataSetter;  // the scene's skill registry
 
     int chapter = 0;  // the run's chapter, set by GameStart
     PlayType CurrentPlayType = PlayType::BasicNormalMode;  // the run's mode, set by GameStart
+    engine::Ref<GlobalBattlePlay> globalBattlePlay;         // the ranked cycle; none outside the ranked mode
 
     // The driver of the battle in play, or none: unlike GetManager it never makes one, so code that only
     // reads the battle's state can run outside a battle.
@@ -65,6 +82,13 @@ public:
     }
     // Every monster calls it when it dies.
     virtual void MonsterDieCheck(bool bossMonster) { (void)bossMonster; }
+
+    // Fires a copy of bulletObject under bulletParent from bulletPoint at bulletTarget (Bullet::Clone) and
+    // plays its sound.
+    Bullet* FireAddSkillBullet(engine::Transform* bulletTarget, const engine::Vector3& bulletDir,
+                               const Bullet* bulletObject, engine::Transform* bulletPoint,
+                               const Bullet::SkillList* bulletSkillDatas, float destoryTime, float speed,
+                               const Infos::DamageInfoPtr& DmgFunc, int layerMask, bool rotation);
 };
 
 }  // namespace Managers

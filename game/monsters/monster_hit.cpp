@@ -4,8 +4,8 @@
 #include <string>
 
 #include "engine/animation/animation_clip.h"
-#include "engine/assets/asset_ref.h"
 #include "engine/animation/animator.h"
+#include "engine/assets/asset_ref.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
@@ -20,6 +20,7 @@
 #include "game/framework/effect_manager.h"
 #include "game/framework/sound_manager.h"
 #include "game/monsters/monster.h"
+#include "game/ranked/guard_object.h"
 #include "game/robot/robo_player.h"
 #include "game/robot/robo_status.h"
 #include "game/skills/skill_ctrl.h"

@@ -4,6 +4,7 @@
 // state such as bounce counts lives in the copy; a bullet copied from a live one passes on every skill
 // except the counting kind, which is what spawns the copies.
 #include <memory>
+#include <string>
 
 namespace engine {
 class Collider;
@@ -16,9 +17,6 @@ using DamageInfoPtr = std::shared_ptr<DamageInfo>;
 }  // namespace Infos
 class Bullet;
 
-// The skill families the robot holds.
-enum class SkillType : int { BulletTransform = 0, Spell = 1, DeadAfter = 2, End = 3 };
-
 class Skill {
 public:
     enum class OverlapType : int { None = 0, Counting = 1 };
@@ -28,6 +26,8 @@ public:
     virtual std::shared_ptr<Skill> Clone() const = 0;
 
     OverlapType overlapType = OverlapType::None;
+    std::string SkillName;  // the skill's class name, the key of its record
+    int SkillCount = 1;     // stacks held
 };
 
 // A skill that changes the bullets it rides on; each hook runs on the bullet's own copy.

@@ -3,11 +3,11 @@
 // down what the dead leave behind, the robot with its real stat model, and the shown numbers.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,8 +19,10 @@
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/math/random.h"
+#include "engine/render/camera.h"
 #include "game/account/player_info.h"
 #include "game/battle/play_manager.h"
+#include "game/battle_ui/ui_battle_ui.h"
 #include "game/battle_ui/ui_damage.h"
 #include "game/battle_ui/ui_hp_bar.h"
 #include "game/data/robo_static.h"
@@ -28,7 +30,9 @@
 #include "game/monsters/monster.h"
 #include "game/robot/robo_player.h"
 #include "game/robot/robo_status.h"
+#include "game/account/fresh_player_info.h"
 #include "game/content/content_fixture.h"
+#include "game/data/table_fixtures.h"
 #include "support/engine_fixture.h"
 
 namespace korvane_test {
@@ -106,6 +110,8 @@ public:  // the tables' rows use the fixture through a reference
         EngineTest::SetUp();
         engine::Time::SetTimeScale(1);
         engine::Random::Game().Seed(11);
+        seen_.clear();
+        shown_.clear();
         saved_ = {engine::Application::persistentDataPath(), engine::Application::temporaryCachePath(),
                   engine::Application::builtinResourcesPath()};
         engine::Application::SetPaths(saved_[0], saved_[1], KORVANE_RESOURCES_DIR);
@@ -124,14 +130,26 @@ public:  // the tables' rows use the fixture through a reference
         robot->transform()->SetPosition({0, 0, -20});
         robot->Status = RoboStatus::Create(nullptr, nullptr, robot);
         battle->RoboPlayer = robot;
-        UIDamage::CreateDamageWork = [this](Infos::DamageType, Infos::ElementType, engine::Transform*, float dmg,
-                                            bool) { shown.push_back(Number(dmg)); };
-        UIDamage::CreateHeadShotDamageWork = [this](engine::Transform*) { shown.push_back("HEAD SHOT"); };
+        // The battle interface's cameras and parents, so hits show their numbers and monsters get their
+        // bars.
+        engine::SceneObject* mainCamera = engine::SceneObject::Create("Main Camera");
+        mainCamera->SetTag("MainCamera");
+        mainCamera->transform()->SetPosition({0, 12, -8});
+        mainCamera->AddComponent<engine::Camera>();
+        engine::SceneObject* uiCamera = engine::SceneObject::Create("UI Camera");
+        uiCamera->SetTag("UICamera");
+        uiCamera->transform()->SetPosition({0, 0, -10});
+        uiCamera->AddComponent<engine::Camera>()->SetOrthographic(true);
+        engine::SceneObject::Create("Canvas");
+        RoboResources::SetBundle("ui", OpenShippedBundle("ui"));
+        battle->battleUIparent = engine::SceneObject::Create("BattleUIParent")->transform();
+        battle->battleHpBarParent = engine::SceneObject::Create("BattleHpBarParent")->transform();
+        battle->uiBattleUI = engine::SceneObject::Create("UIBattleUI")->AddComponent<UIBattleUI>();
+        battle->uiBattleUI->popUpParent = engine::SceneObject::Create("PopUpParent")->transform();
     }
     void TearDown() override {
-        UIDamage::CreateDamageWork = {};
-        UIDamage::CreateHeadShotDamageWork = {};
-        Infos::PlayerInfo::GetPilotPassiveDataWork = {};
+        korvane_test::ForgetPlayerInfo();
+        TestTableOwners().clear();
         RoboStatic::BattleOption_Monster_Def = 0;
         RoboStatic::BattleOption_Monster_Atk = 0;
         RoboStatic::BattleOption_Monster_Health = 0;
@@ -165,14 +183,15 @@ public:  // the tables' rows use the fixture through a reference
         d->Atker = atker;
         return d;
     }
-    // Shown to a thousandth, as single-precision sums like 100 x 1.2 come out a hair off.
-    static std::string Number(float v) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%.3f", v);
-        std::string s = text;
-        s.erase(s.find_last_not_of('0') + 1);
-        if (s.back() == '.') s.pop_back();
-        return s;
+    // What the hits have shown so far, in order: the damage numbers and the head-shot labels.
+    const std::vector<std::string>& Shown() {
+        for (engine::Transform* parent : {battle->uiBattleUI->popUpParent.get(), battle->battleUIparent.get()})
+            for (int i = 0; i < parent->childCount(); ++i) {
+                auto* number = parent->GetChild(i)->sceneObject()->GetComponent<UIDamage>();
+                if (number && number->damageText && seen_.insert(number->GetInstanceID()).second)
+                    shown_.push_back(number->damageText->text);
+            }
+        return shown_;
     }
     // Runs frames of that length until the condition holds or the seconds are up; the real seconds it took.
     static float RunUntil(const std::function<bool()>& done, float maxSeconds, float frame = 1.0f / 60.0f) {
@@ -186,10 +205,11 @@ public:  // the tables' rows use the fixture through a reference
 
     DropBattle* battle = nullptr;
     MonsterTestRobot* robot = nullptr;
-    std::vector<std::string> shown;
     std::shared_ptr<const engine::AnimatorController> controller_;
 
 private:
+    std::set<int> seen_;
+    std::vector<std::string> shown_;
     std::vector<std::filesystem::path> saved_;
 };
 

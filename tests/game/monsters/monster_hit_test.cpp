@@ -1,5 +1,6 @@
 // Monster hits, death and drops, knockback and the elemental crowd control.
 #include "game/framework/sound_manager.h"
+#include "game/robot/pilot.h"
 #include "game/skills/skill_ctrl.h"
 #include "game/monsters/monster_fixture.h"
 
@@ -73,7 +74,7 @@ TEST_F(MonsterHitTest, HitsByTheirRules) {
          {893}, {"107"}},
         {"a head shot on the first hit kills, on the second it is a plain hit", 1000, nullptr,
          HeadShotRequest,
-         {0}, {"HEAD SHOT"}},
+         {0}, {"HEAD SHOT!!"}},
         {"the head-shot request on a second hit", 1000,
          [](MonsterHitTest&, TestKind& m) { m.SetHit(Record(100)); },
          HeadShotRequest,
@@ -99,7 +100,7 @@ TEST_F(MonsterHitTest, HitsByTheirRules) {
              m.hitCount = 1;
              t.robot->Status->Op_Death_less_hp_high = 100;
          },
-         [] { return Record(10, ObjectType::Player); }, {0}, {"HEAD SHOT"}},
+         [] { return Record(10, ObjectType::Player); }, {0}, {"HEAD SHOT!!"}},
         {"others' hits take no robot option", 1000,
          [](MonsterHitTest& t, TestKind&) { t.robot->Status->Op_Death_percent_mon = 100; },
          [] { return Record(100); }, {900}, {"100"}},
@@ -118,10 +119,12 @@ TEST_F(MonsterHitTest, HitsByTheirRules) {
          [] { return Record(100, ObjectType::Player); }, {900}, {"100"}},
         {"a stopped monster takes the pilot's stop passive", 1000,
          [](MonsterHitTest&, TestKind& m) {
-             Infos::PlayerInfo::GetPilotPassiveDataWork = [] {
-                 return std::optional<Infos::PiliotPassiveData>(
-                     Infos::PiliotPassiveData{Infos::PilotPassiveType::AddStopMonster, 0.5f});
-             };
+             Infos::PlayerInfo& account = Infos::PlayerInfo::Get();
+             korvane_test::SetTable(account.PilotInfos, R"({"pilotDatas": [{"pilotName": "Stopper",
+                 "PassiveSkill_lv1": {"passiveType": "AddStopMonster", "data": 0.5}}]})");
+             account.currentPilot = Infos::Pilot::Create(account.PilotInfos->FindPilotInfo("Stopper"),
+                                                         account.PilotInfos->passiveSkill1, 0,
+                                                         Infos::PilotRank::C_Rank, std::nullopt, "p");
              m.SetStun(5);
              Frames(1);
          },
@@ -154,7 +157,7 @@ TEST_F(MonsterHitTest, HitsByTheirRules) {
         TestKind* m = Spawn(c.hp);
         if (c.setup) c.setup(*this, *m);
         const int soundsBefore = Sounds();
-        const int shownBefore = static_cast<int>(shown.size());
+        const int shownBefore = static_cast<int>(Shown().size());
         const DamageInfoPtr record = c.record();
         const Infos::DamageInfo original = *record;
         int applied = 0;
@@ -167,7 +170,8 @@ TEST_F(MonsterHitTest, HitsByTheirRules) {
                 EXPECT_TRUE(m->hitMotion) << "the wobble runs";
             }
         }
-        EXPECT_EQ(std::vector<std::string>(shown.begin() + shownBefore, shown.end()), c.shown);
+        const std::vector<std::string>& all = Shown();
+        EXPECT_EQ(std::vector<std::string>(all.begin() + shownBefore, all.end()), c.shown);
         EXPECT_EQ(m->destroyed, m->currentHp == 0);
         EXPECT_EQ(Sounds() - soundsBefore, applied) << "\"Hit_1\" once a hit";
         // The caller's record goes on as it came.
@@ -184,11 +188,12 @@ TEST_F(MonsterHitTest, AnInstantKillDoesNotTravelToTheNextTarget) {
     robot->Status->Op_Death_percent_mon = 100;
     DamageInfoPtr pierce = Record(100, ObjectType::Player);
     first->SetHit(pierce);
+    Shown();
     EXPECT_TRUE(first->destroyed);
     robot->Status->Op_Death_percent_mon = 0;
     second->SetHit(pierce);
     EXPECT_FLOAT_EQ(second->currentHp, 900);
-    EXPECT_EQ(shown, (std::vector<std::string>{"HEAD SHOT", "100"}));
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"HEAD SHOT!!", "100"}));
 }
 
 TEST_F(MonsterHitTest, AMonsterWithoutAnAnimatorIsUnhittableAndSaysSo) {
