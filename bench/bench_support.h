@@ -1,9 +1,18 @@
 #pragma once
-// What the benches that read the shipped bundles share: the build's patch folder and interface roots.
+// What the benches that read the shipped bundles share: the build's patch folder, interface roots and a
+// battle's interface.
 #include <filesystem>
 
+#include "engine/assets/asset_bundle.h"
+#include "engine/core/engine.h"
 #include "engine/core/rect_transform.h"
 #include "engine/core/scene_object.h"
+#include "engine/render/camera.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/interface_system.h"
+#include "game/battle/play_manager.h"
+#include "game/battle_ui/ui_battle_ui.h"
+#include "game/framework/robo_resources.h"
 
 namespace bench_support {
 
@@ -21,6 +30,41 @@ inline engine::RectTransform* Root(const char* name, engine::Transform* parent) 
     rect->SetOffsetMin({0, 0});
     rect->SetOffsetMax({0, 0});
     return rect;
+}
+
+// A fresh scene with a battle's interface, as the battle scene has it: the cameras, the canvas, the
+// driver's bar and label parents and the heads-up display with its number parent. Returns the battle camera.
+inline engine::Transform* BattleInterface() {
+    using namespace engine;
+    Engine::Get().Reset();
+    static const bool installed = [] {
+        InterfaceSystem::Install();
+        return true;
+    }();
+    (void)installed;
+    if (!RoboResources::Find("ui")) RoboResources::SetBundle("ui", AssetBundle::LoadFromFile(PatchBundle("ui")));
+    UiScreen::SetSize({1080, 1920});
+    SceneObject* main = SceneObject::Create("Main Camera");
+    main->SetTag("MainCamera");
+    main->transform()->SetPosition({0, 12, -8});
+    main->transform()->SetEulerAngles({55, 0, 0});
+    main->AddComponent<Camera>();
+    SceneObject* ui = SceneObject::Create("UI Camera");
+    ui->SetTag("UICamera");
+    ui->transform()->SetPosition({540, 960, -100});
+    auto* uiCamera = ui->AddComponent<Camera>();
+    uiCamera->SetOrthographic(true);
+    uiCamera->SetOrthographicSize(960);
+    RectTransform* canvas = Root("Canvas", nullptr);
+    canvas->sceneObject()->AddComponent<Canvas>();
+    canvas->sceneObject()->AddComponent<CanvasScaler>();
+    Managers::PlayManager* driver = Managers::PlayManager::GetManager();
+    driver->battleHpBarParent = Root("BattleHpBarParent", canvas);
+    driver->battleUIparent = Root("BattleUIParent", canvas);
+    UIBattleUI* hud = Root("UIBattleUI", canvas)->sceneObject()->AddComponent<UIBattleUI>();
+    hud->popUpParent = Root("PopUpParent", hud->transform());
+    driver->uiBattleUI = hud;
+    return main->transform();
 }
 
 }  // namespace bench_support
