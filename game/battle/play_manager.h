@@ -7,6 +7,8 @@
 #include "game/battle/play_type.h"
 #include "game/battle/quit_game_info.h"
 #include "engine/core/transform.h"
+#include "engine/math/vector3.h"
+#include "game/data/data_enums.h"
 #include "game/framework/base_manager.h"
 #include "game/combat/projectile.h"
 #include "game/ranked/global_battle_play.h"
@@ -29,12 +31,14 @@ public:
     engine::Ref<::RoboPlayer> RoboPlayer;    // the run's robot; none until the first stage is loaded
     engine::Ref<engine::Transform> bulletParent;  // parent of bullets and one-shot effects
 
+    engine::Ref<engine::Transform> monsterParent;  // parent of the placed monsters
+
     // Set in the scene: the battle interface's objects.
     engine::Ref<TouchArea> touchArea;
     engine::Ref<JoyStickCtrl> joyStick;
     engine::Ref<engine::Transform> battleUIparent;     // battle popups and floating labels
     engine::Ref<engine::Transform> battleHpBarParent;  // hit-point bars
-    engine::Ref<UIHpBar> bossHpbar;
+    engine::Ref<UIHpBar> bossHpbar;                    // the hit-point bar every boss shares
     engine::Ref<UIBattleUI> uiBattleUI;
     std::shared_ptr<::SkillDataSetter> SkillDataSetter;  // the scene's skill registry
 
@@ -51,6 +55,33 @@ public:
                            std::optional<QuitGameInfo> quitGameinfo);
     // Starts a ranked run.
     virtual void GlobalBattleStart();
+
+    // Kills of the run, counted by the dying monsters.
+    int KillBossCount = 0;
+    int KillMonsterCount = 0;
+
+    // ---- what a dying monster leaves behind; the driver fills these in ----
+    virtual void DropItem(const engine::Vector3& position, Infos::ItemID dropItemID) {
+        (void)position;
+        (void)dropItemID;
+    }
+    virtual void DropCoin(const engine::Vector3& position, float coinCnt, int gold, float expRatio,
+                          bool immediately) {
+        (void)position;
+        (void)coinCnt;
+        (void)gold;
+        (void)expRatio;
+        (void)immediately;
+    }
+    virtual void DropSkill(const engine::Vector3& position) { (void)position; }
+    virtual void DropHealingHearts(int Count, const engine::Vector3& position, int healingHP, bool immediately) {
+        (void)Count;
+        (void)position;
+        (void)healingHP;
+        (void)immediately;
+    }
+    // Every monster calls it when it dies.
+    virtual void MonsterDieCheck(bool bossMonster) { (void)bossMonster; }
 
     // Fires a copy of bulletObject under bulletParent from bulletPoint at bulletTarget (Bullet::Clone) and
     // plays its sound.
