@@ -1,6 +1,7 @@
 // One 60-fps frame of 100 monsters of a plain kind, each with its state loop, its cool time, a running
-// toxic effect and a hit taken every frame (with its sound, its wobble and its hit-point bar); the damage
-// numbers go to a counter in place of the battle interface.
+// toxic effect and a hit taken every frame (with its sound, its wobble and its own hit-point bar of the
+// shipped bundle "ui", following it on screen, and its damage number). A number lasts a second, so 100 hits
+// a frame would pile up thousands; each frame's numbers are removed outside the timing.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <sstream>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "engine/animation/animator.h"
 #include "engine/animation/animator_controller.h"
 #include "engine/assets/asset_bundle.h"
@@ -18,7 +20,6 @@
 #include "engine/core/engine.h"
 #include "engine/core/transform.h"
 #include "game/battle/play_manager.h"
-#include "game/battle_ui/ui_damage.h"
 #include "game/battle_ui/ui_hp_bar.h"
 #include "game/framework/robo_resources.h"
 #include "game/framework/sound_manager.h"
@@ -64,22 +65,17 @@ std::shared_ptr<const AnimatorController> MonsterController() {
 }
 
 void BM_MonsterFrame(benchmark::State& state) {
-    Engine::Get().Reset();
+    bench_support::BattleInterface();
     static const bool ready = [] {
         const std::filesystem::path scratch = std::filesystem::temp_directory_path() / "korvane-bench-monsters";
         Application::SetPaths(scratch / "data", scratch / "cache", KORVANE_BENCH_RESOURCES_DIR);
-        RoboResources::SetBundle("effect", AssetBundle::LoadFromFile(std::filesystem::path(KORVANE_BENCH_PATCH_DIR) /
-                                                                      "Korvane" / "Patches_0.4" / "Android" / "effect"));
+        RoboResources::SetBundle("effect", AssetBundle::LoadFromFile(bench_support::PatchBundle("effect")));
         return LayerSettings::ApplyBuiltin();
     }();
     if (!ready) std::abort();
-    int numbers = 0;
-    UIDamage::CreateDamageWork = [&numbers](Infos::DamageType, Infos::ElementType, Transform*, float, bool) {
-        ++numbers;
-    };
     static const auto controller = MonsterController();
 
-    auto* battle = SceneObject::Create(Managers::PlayManager::StaticType().name)->AddComponent<Managers::PlayManager>();
+    Managers::PlayManager* battle = Managers::PlayManager::GetManager();
     auto* robot = SceneObject::Create("Robot")->AddComponent<RoboPlayer>();
     robot->Status = RoboStatus::Create(nullptr, nullptr, robot);
     battle->RoboPlayer = robot;
@@ -94,6 +90,9 @@ void BM_MonsterFrame(benchmark::State& state) {
         o->AddComponent<Animator>()->SetRuntimeAnimatorController(controller);
         SceneObject* body = SceneObject::Create("Body");
         body->transform()->SetParent(o->transform(), false);
+        SceneObject* anchor = SceneObject::Create("DummyHp");  // where the bar stands
+        anchor->transform()->SetParent(o->transform(), false);
+        anchor->transform()->SetLocalPosition({0, 2, 0});
         auto* monster = o->AddComponent<PacingMonster>();
         monster->fullHp = 1e9f;
         monster->moveSpeed = 3;
@@ -102,20 +101,25 @@ void BM_MonsterFrame(benchmark::State& state) {
     }
     Engine::Get().RunFrame(1.0f / 60);
     for (Monster* m : monsters) {
-        m->hpBar = SceneObject::Create("HpBar")->AddComponent<UIHpBar>();
+        if (!m->hpBar) std::abort();  // the bars are the shipped ones
         m->SetElementCC(ElementCC::Toxic, 1e9f, 1, tick, -1);
     }
     auto hit = Infos::DamageInfo::Create();
     hit->Damage = 10;
+    Transform* numbers = battle->uiBattleUI->popUpParent.get();
+    int shown = 0;
 
     for (auto _ : state) {
         for (Monster* m : monsters) m->SetHit(hit);
         Managers::SoundManager::GetManager()->StopSFX();  // one-shots pile up when frames take no real time
         Engine::Get().RunFrame(1.0f / 60);
+        state.PauseTiming();
+        shown = numbers->childCount();
+        while (numbers->childCount() > 0) DestroyImmediate(numbers->GetChild(0)->sceneObject());
+        state.ResumeTiming();
     }
     state.counters["hits_per_frame"] = static_cast<double>(monsters.size());
-    benchmark::DoNotOptimize(numbers);
-    UIDamage::CreateDamageWork = {};
+    state.counters["numbers_per_frame"] = static_cast<double>(shown);
     Engine::Get().Reset();
 }
 BENCHMARK(BM_MonsterFrame)->Unit(benchmark::kMillisecond);
