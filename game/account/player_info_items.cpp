@@ -487,7 +487,9 @@ void PlayerInfo::ApplyGrant(const backend::FunctionResult& result, const PushIte
         }
         for (const auto& instance : instances) AddOwnedInstance(instance);
     }
-    for (const auto& [instanceId, count] : argument.ItemIDs) {
+    for (const auto& entry : argument.ItemIDs) {
+        const std::string& instanceId = entry.first;  // named apart: a lambda cannot capture a structured binding
+        const auto count = entry.second;
         auto owned = std::find_if(hasItemList.begin(), hasItemList.end(),
                                   [&](const auto& item) { return item && item->instanceID == instanceId; });
         if (owned == hasItemList.end()) continue;  // spent meanwhile
