@@ -3,6 +3,7 @@
 #include "engine/core/layers.h"
 #include "engine/core/log.h"
 #include "engine/physics/physics.h"
+#include "game/robot/robo_status.h"
 
 RoboPlayer::~RoboPlayer() {
     ReleaseWallWalker();

@@ -2,10 +2,17 @@
 // The player's robot. The robot work builds its parts, stats, movement and firing on this base; what
 // other fighters and the stat model already need of it is here.
 #include <array>
+#include <memory>
+#include <string>
+
+#include "engine/math/vector2.h"
+#include "engine/math/vector3.h"
 
 #include "engine/core/transform.h"
 #include "game/combat/unit.h"
 #include "game/robot/weapon.h"
+
+class RoboStatus;
 
 class RoboPlayer : public Unit {
     KORVANE_COMPONENT(RoboPlayer, Unit)
@@ -62,6 +69,33 @@ public:
         (void)ratio;
         (void)timer;
     }
+
+    // ---- what the battle driver reads, writes and calls ----
+    bool play = false;        // in play: hits are ignored while false
+    bool HitPlayer = false;   // hit since the driver last looked
+    bool ExtraLife = false;   // an extra life is held
+    bool Lobby = false;       // built as a display robot
+    int BattleLevel = 1;
+    std::shared_ptr<RoboStatus> Status;  // the stat model; none until the robot is built
+    // Whether the robot's animation is in the state of that name.
+    virtual bool GetAniState(const std::string& stateName) {
+        (void)stateName;
+        return false;
+    }
+    // Fires the animator trigger unless already in that state.
+    virtual void SetAniState(const std::string& triggerName) { (void)triggerName; }
+    virtual void Move(const engine::Vector2& direction) { (void)direction; }
+    virtual void FireBullet(engine::Transform* target, const engine::Vector2& direction) {
+        (void)target;
+        (void)direction;
+    }
+    virtual void Die() {}
+    virtual void Revive() {}
+    virtual void ResetPosition(const engine::Vector3& pos) { (void)pos; }
+    virtual void Init(bool isLobby) { (void)isLobby; }
+    virtual void CheckPilotSkill() {}
+    // The 3-second attack-speed boost at a stage start.
+    virtual void Option_Start_cwal_Routine(float rato) { (void)rato; }
 
 protected:
     void OnDestroyed() override { ReleaseWallWalker(); }
