@@ -1,0 +1,138 @@
+// Battle driver costs: one play-loop pass that retargets among 100 monsters and 40 walls (the physics
+// step included), the auto-target when no ray meets a monster (every monster is tried, then the nearest
+// wins), and loading the largest arena with a ten-object layout, its navigation mesh built.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "engine/assets/asset_bundle.h"
+#include "engine/assets/layer_settings.h"
+#include "engine/core/application.h"
+#include "engine/core/engine.h"
+#include "engine/core/layers.h"
+#include "engine/core/template.h"
+#include "engine/math/random.h"
+#include "engine/physics/collider.h"
+#include "game/battle/play_manager.h"
+#include "game/battle/stage_setter.h"
+#include "game/data/stage_infos.h"
+#include "game/framework/robo_resources.h"
+#include "game/monsters/monster.h"
+#include "game/robot/robo_player.h"
+
+namespace {
+
+using namespace engine;
+
+constexpr float kStep = 0.02f;
+
+void UseProjectLayers() {
+    static const bool done = [] {
+        const std::filesystem::path source = std::filesystem::path(__FILE__).parent_path().parent_path();
+        const std::filesystem::path scratch = std::filesystem::temp_directory_path() / "korvane-bench-battle";
+        Application::SetPaths(scratch / "data", scratch / "cache", source / "content/builtin");
+        return LayerSettings::ApplyBuiltin();
+    }();
+    if (!done) std::abort();
+}
+
+// The robot standing still with the stick released: the loop aims and fires every pass.
+class StandingRobot : public RoboPlayer {
+    KORVANE_COMPONENT(StandingRobot, RoboPlayer)
+
+public:
+    void FireBullet(Transform*, const Vector2&) override { ++shots; }
+    int shots = 0;
+};
+
+struct Battle {
+    Managers::PlayManager* driver = nullptr;
+    StandingRobot* robot = nullptr;
+};
+
+// A driver with its parents, a robot at the near end, monsters spread over the far part of a 30 × 40
+// field and walls between them.
+Battle MakeBattle(int monsters, int walls, bool monsterBodies) {
+    Engine::Get().Reset();
+    UseProjectLayers();
+    Random::Game().Seed(3);
+    Battle battle;
+    battle.driver = SceneObject::Create("PlayManager")->AddComponent<Managers::PlayManager>();
+    for (auto parent : {&Managers::PlayManager::stageParent, &Managers::PlayManager::monsterParent,
+                        &Managers::PlayManager::itemParent, &Managers::PlayManager::bulletParent})
+        battle.driver->*parent = SceneObject::Create("Parent")->transform();
+    battle.robot = SceneObject::Create("Robot")->AddComponent<StandingRobot>();
+    battle.driver->RoboPlayer = battle.robot;
+    battle.driver->updateInit = true;
+    Random& random = Random::Game();
+    for (int i = 0; i < walls; ++i) {
+        SceneObject* wall = SceneObject::Create("Wall");
+        wall->SetTag("Wall");
+        wall->SetLayer(LayerMask::NameToLayer("Wall"));
+        wall->transform()->SetPosition({random.Range(-15.0f, 15.0f), 1, random.Range(5.0f, 35.0f)});
+        wall->AddComponent<BoxCollider>()->SetSize({2, 2, 0.5f});
+    }
+    for (int i = 0; i < monsters; ++i) {
+        SceneObject* monster = SceneObject::Create("Monster");
+        monster->SetTag("Monsters");
+        monster->transform()->SetParent(battle.driver->monsterParent.get(), false);
+        monster->transform()->SetPosition({random.Range(-15.0f, 15.0f), 0, random.Range(8.0f, 40.0f)});
+        if (monsterBodies) monster->AddComponent<CapsuleCollider>();
+        monster->AddComponent<Monster>();
+    }
+    Engine::Get().RunFrames(1, kStep);
+    return battle;
+}
+
+void BM_PlayLoopPass(benchmark::State& state) {
+    Battle battle = MakeBattle(100, 40, true);
+    battle.driver->StartRoutine(battle.driver->DelayPlay(0, false), "DelayPlay");
+    Engine::Get().RunFrames(2, kStep);
+    for (auto _ : state) {
+        battle.driver->findTarget = true;  // the dearest pass: every one retargets
+        Engine::Get().RunFrames(1, kStep);
+    }
+    benchmark::DoNotOptimize(battle.robot->shots);
+    Engine::Get().Reset();
+}
+BENCHMARK(BM_PlayLoopPass)->Unit(benchmark::kMicrosecond);
+
+void BM_GetTargetMonsterWithoutAHit(benchmark::State& state) {
+    Battle battle = MakeBattle(100, 40, false);
+    const Vector3 src(0, 0.5f, 0);
+    for (auto _ : state) benchmark::DoNotOptimize(battle.driver->GetTargetMonster(src));
+    Engine::Get().Reset();
+}
+BENCHMARK(BM_GetTargetMonsterWithoutAHit)->Unit(benchmark::kMicrosecond);
+
+void BM_LoadStageXL(benchmark::State& state) {
+    Battle battle = MakeBattle(0, 0, false);
+    const std::filesystem::path patch = std::filesystem::path(KORVANE_BENCH_PATCH_DIR) / "Korvane" / "Patches_0.4" / "Android";
+    RoboResources::SetBundle("stage", AssetBundle::LoadFromFile(patch / "stage"));
+    auto layout = std::make_unique<Infos::BaseStageInfo>();
+    layout->stageScale = Infos::StageScale::XL;
+    for (int i = 0; i < 10; ++i) {
+        Infos::ObjectInfo record("Scenery_" + std::to_string(i), Infos::ObjectType::Static);
+        record.pos = {Vector3(-8.0f + 1.6f * static_cast<float>(i), 0, 6.0f + 2 * static_cast<float>(i))};
+        record.prefabs = {{"Prefabs/Stage/Chapter1_Rock_1", "stage"}, {"Prefabs/Stage/Chapter1_Crate_1", "stage"}};
+        layout->infos.push_back(record);
+    }
+    battle.driver->chapterInfos = {layout.get()};
+    layout->min = 0;
+    layout->max = 1 << 30;
+    for (auto _ : state) {
+        battle.driver->LoadStage(false, std::nullopt);
+        state.PauseTiming();
+        Engine::Get().RunFrames(1, kStep);  // the last arena goes at the frame's end
+        state.ResumeTiming();
+    }
+    if (!battle.driver->StageSetter || battle.driver->StageSetter->stageScale != Infos::StageScale::XL)
+        state.SkipWithError("the XL arena did not load");
+    Engine::Get().Reset();
+    RoboResources::UnLoadAll();
+}
+BENCHMARK(BM_LoadStageXL)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
