@@ -21,7 +21,7 @@ class DropTableTest : public AccountTest {
 protected:
     void SetUp() override {
         korvane_test::WriteFile(folder / "content" / "game_data" / "DropTable_1_0.4.txt", kDropTable);
-        korvane_test::WriteFile(folder / "content" / "game_data" / "DropTable_2_0.4.txt", "not json");
+        korvane_test::WriteFile(folder / "content" / "game_data" / "DropTable_2_0.4.txt", R"({"chapter": "two"})");
         AccountTest::SetUp();
     }
     struct Answer {

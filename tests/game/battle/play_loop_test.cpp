@@ -137,6 +137,12 @@ TEST_F(PlayLoopTest, TheDeathDecision) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        // The loop sees the robot alive once between deaths, as after any revive.
+        robot->destroyed = false;
+        robot->state.clear();
+        if (driver->playRoutine) driver->StopRoutine(driver->playRoutine);
+        StartLoop();
+        Steps(2);
         calls.clear();
         robot->calls.clear();
         robot->destroyed = true;

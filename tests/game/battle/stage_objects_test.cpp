@@ -33,7 +33,7 @@ TEST_F(StageObjectsTest, TheGateShowsTheNextStageOrTheBossMark) {
         std::optional<Vector2> tens;
     };
     // Cell k of the 4 × 4 atlas sits at (k mod 4 × 0.25, −(k div 4) × 0.25); cell 10 is the boss mark.
-    for (const Case& c : {Case{3, false, {0, -0.25f}, std::nullopt}, Case{7, false, {0.5f, -0.5f}, std::nullopt},
+    for (const Case& c : {Case{3, false, {0, -0.25f}, std::nullopt}, Case{7, false, {0, -0.5f}, std::nullopt},
                           Case{4, true, {0.5f, -0.5f}, std::nullopt}, Case{11, false, {0.5f, 0}, Vector2{0.25f, 0}},
                           Case{19, false, {0, 0}, Vector2{0.5f, 0}}}) {
         SCOPED_TRACE(c.stageNumber);
