@@ -81,6 +81,9 @@ public:
 
 class DriverRangedMonster : public RangedMonster {
     KORVANE_COMPONENT(DriverRangedMonster, RangedMonster)
+
+public:
+    DriverRangedMonster() { bulletSpeed = 10; }
 };
 
 // An arena template of that size (x from −halfX to halfX, z from 0 to depth): floor, side walls, the
@@ -209,7 +212,7 @@ protected:
                   R"({"name": "Walker", "tag": "Monsters", "components": [{"type": "DriverMonster"},
                      {"type": "CapsuleCollider"}]})"},
                  {"Models/Monster/Shooter.template.json",
-                  R"({"name": "Shooter", "tag": "Monsters", "components": [{"type": "DriverRangedMonster", "bulletSpeed": 10},
+                  R"({"name": "Shooter", "tag": "Monsters", "components": [{"type": "DriverRangedMonster"},
                      {"type": "CapsuleCollider"}]})"}},
                 "monster"));
         engine::SceneObject* camera = engine::SceneObject::Create("Main Camera");

@@ -72,7 +72,7 @@ protected:
         RoboResources::SetBundle("monster", korvane_test::MakeBundle(monsters, "monster"));
         RoboResources::SetBundle(
             "npc", korvane_test::MakeBundle({{"Models/Npc/Npc_Operator_1.template.json",
-                                              R"({"name": "Npc_Operator_1", "components": [{"type": "Npc", "myType": "Operator"}]})"}},
+                                              R"({"name": "Npc_Operator_1", "components": [{"type": "Npc", "myType": 3}]})"}},
                                             "npc"));
         // Text look-ups belong to the text tables, another set; here every name has a text.
         static const int someText = 0;
