@@ -89,11 +89,6 @@ void PlayManager::DeclareFields(engine::FieldTable<PlayManager>& f) {
         .Add("startAni", &PlayManager::startAni);
 }
 
-PlayManager* PlayManager::FindExisting() {
-    engine::SceneObject* found = engine::SceneObject::Find(StaticType().name);
-    return found ? found->GetComponent<PlayManager>() : nullptr;
-}
-
 // ---- creation ------------------------------------------------------------------------------------------
 
 void PlayManager::OnCreated() {
@@ -115,6 +110,14 @@ void PlayManager::OnCreated() {
 }
 
 void PlayManager::OnStart() {
+    // The interface's parents belong to the interface's own tree, which a scene file's references do
+    // not reach: the driver takes them by name when the scene has not set them.
+    auto findParent = [](engine::Ref<engine::Transform>& parent, const char* name) {
+        if (parent) return;
+        if (engine::SceneObject* found = engine::SceneObject::Find(name)) parent = found->transform();
+    };
+    findParent(battleUIparent, "BattleUIParent");
+    findParent(battleHpBarParent, "BattleHpBarParent");
     if (!targetEffectPT) targetEffectPT = RoboResources::Load<engine::TemplateAsset>("Prefabs/Effect/TargetEffect", "effect");
     StartRoutine(WaitTargetMosnter(findMonsterTargetDelay), "WaitTargetMosnter");
     reviveCount = 1;

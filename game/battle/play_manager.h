@@ -202,10 +202,6 @@ public:
     };
     Hooks hooks;
 
-    // The driver of the battle in play, or none: unlike GetManager it never makes one, so code that only
-    // reads the battle's state can run outside a battle.
-    static PlayManager* FindExisting();
-
     void OnCreated() override;
     void OnStart() override;
     void OnLateUpdate() override;
@@ -253,7 +249,7 @@ public:
     std::vector<Monster*> GetTargetMonsters();
     Monster* GetTargetMonster(const engine::Vector3& src);
     std::vector<Npc*> GetFieldNpc();
-    void MonsterDieCheck(bool bossMonster);
+    virtual void MonsterDieCheck(bool bossMonster);
     void SetPauseTime(bool flag);
     void Show_UIEvent(UIBattleEvent::EventType uiType, Npc::NpcType npcType, Action addAfter);
     void AllStop(float timer);
@@ -300,12 +296,12 @@ public:
     int GetTotalCoin();
     void ApplyBattleOption(const std::string& name, float value);
 
-    // ---- drops (built on this driver later) ----
-    void DropCoin(const engine::Vector3& position, float coinCnt, int gold, float expRatio, bool immediately);
-    void DropSkill(const engine::Vector3& position);
-    void DropItem(const engine::Vector3& position, Infos::ItemID dropItemID);
-    void DropHealingHearts(int Count, const engine::Vector3& position, int healingHP, bool immediately);
-    void DropHealingHeart(const engine::Vector3& position, int healingHP, bool immediately);
+    // ---- drops (built on this driver later); virtual so a test can watch what a dying monster leaves ----
+    virtual void DropCoin(const engine::Vector3& position, float coinCnt, int gold, float expRatio, bool immediately);
+    virtual void DropSkill(const engine::Vector3& position);
+    virtual void DropItem(const engine::Vector3& position, Infos::ItemID dropItemID);
+    virtual void DropHealingHearts(int Count, const engine::Vector3& position, int healingHP, bool immediately);
+    virtual void DropHealingHeart(const engine::Vector3& position, int healingHP, bool immediately);
     void CreateUICoin(engine::Transform* target);
     void CreateUIRCoin(engine::Transform* target);
 

@@ -254,6 +254,8 @@ protected:
         RoboResources::SetBundle("stage", korvane_test::MakeBundle(files, "stage"));
     }
 
+    // The bundle "chapter1" with those layouts; a bundle lists its records by path, so the driver sees
+    // them in the order of their names.
     void RegisterLayouts(const std::vector<Layout>& layouts) {
         std::map<std::string, std::string> files;
         for (const Layout& layout : layouts) files["Datas/Chapter1/" + layout.name + ".json"] = LayoutJson(layout);

@@ -66,6 +66,7 @@ TEST_F(DropTableTest, AFailedReadIsReportedAndNeverAnswersWithATable) {
 }
 
 TEST_F(DropTableTest, ARunStartsWithoutTheTableAfterTwoRetriesAndTakesItUpLater) {
+    Record().IsTutorial = false;  // a new account's first stage is the tutorial's
     RoboResources::UnLoadAll();
     RoboResources::SetBundle("stage", korvane_test::MakeBundle({{"Prefabs/Stage/Chapter1_BG_Stage_A_S.template.json",
                                                                   battle_fixture::ArenaJson("Arena", 6, 16, "S")}},

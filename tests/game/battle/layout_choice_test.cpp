@@ -39,11 +39,12 @@ TEST_F(LayoutChoiceTest, CharactersAndBossesComeFirstAndTheNextBossIsSeenAhead) 
         bool nextBoss;
     };
     const std::vector<Case> cases = {
-        {"NPC before Boss", {{"Field", "Battle", 3, 3}, {"Talk", "NPC", 3, 3}, {"Big", "Boss", 3, 3}}, 3, "Talk", false},
+        // The list order is the bundle's, that is the names' order.
+        {"NPC before Boss", {{"Field", "Battle", 3, 3}, {"Talk", "NPC", 3, 3}, {"Titan", "Boss", 3, 3}}, 3, "Talk", false},
         {"Boss before NPC", {{"Big", "Boss", 3, 3}, {"Talk", "NPC", 3, 3}}, 3, "Big", false},
         {"boss covers the next index", {{"Field", "Battle", 3, 3}, {"Big", "Boss", 4, 4}}, 3, "Field", true},
         // Every layout that covers index + 1 decides in turn; the last one in list order wins.
-        {"last cover of the next index decides", {{"Field", "Battle", 3, 4}, {"Big", "Boss", 4, 4}}, 3, "Field", true},
+        {"last cover of the next index decides", {{"Field", "Battle", 3, 4}, {"Titan", "Boss", 4, 4}}, 3, "Field", true},
         {"a later field cover hides the boss", {{"Big", "Boss", 4, 4}, {"Field", "Battle", 3, 4}}, 3, "Field", false},
     };
     for (const Case& c : cases) {
@@ -75,7 +76,7 @@ TEST_F(LayoutChoiceTest, FieldLayoutsRotateBeforeOneComesAgain) {
 }
 
 TEST_F(LayoutChoiceTest, AnIndexWithoutLayoutChoosesNothingAndForgetsTheLastOne) {
-    RegisterLayouts({{"A", "Battle", 1, 1}});
+    RegisterLayouts({{"A", "Battle", 1, 1, {"Walker"}}});
     EXPECT_EQ(Choose({1, 2}), (std::vector<std::string>{"A", ""}));
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "2 스테이지 정보 없음"));
     EXPECT_EQ(driver->currentStageInfo, nullptr);

@@ -265,7 +265,8 @@ TEST_F(PlayLoopTest, TheAutoTargetSeesThroughWallsAndPrefersMonstersARayMeets) {
         std::vector<Monster*> placed;
         for (const auto& [at, body] : c.monsters) placed.push_back(AddMonster(at, body));
         Frames(1);
-        Monster* chosen = driver->GetTargetMonster({0, 0, 0});
+        // Seen from just above the origin: from the origin itself the list keeps child order.
+        Monster* chosen = driver->GetTargetMonster({0, 0.1f, 0});
         EXPECT_EQ(chosen, c.expected < 0 ? nullptr : placed[static_cast<size_t>(c.expected)]);
     }
 }

@@ -201,6 +201,7 @@ TEST_F(StageLoadTest, TheStageStartAttackSpeedBonusLastsFiveSecondsAndDoesNotSta
     RegisterLayouts({{"Field", "Battle", 0, 10}});
     MakeRobot();
     robot->Status->Op_Stage_Start_AtkSpd = 20;
+    driver->updateInit = true;  // the start roulette would stop the game clock the bonus runs on
     Load();
     EXPECT_FLOAT_EQ(robot->Status->After_Option_AtkSpd, 20);
     EXPECT_EQ(robot->calls.back(), "cwal 20.000000");
