@@ -25,7 +25,9 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/interface_system.h"
 #include "engine/window/window.h"
+#include "backend/client/open_backend.h"
 #include "game/framework/game_scenes.h"
+#include "game/framework/start_scene.h"
 #include "platform/platform_settings.h"
 
 namespace korvane {
@@ -95,6 +97,17 @@ int RunGame(const LaunchOptions& options) {
     platform::PlatformSettings platformSettings;
     platformSettings.dataFolder = options.dataDir;
     platform::Configure(platformSettings);
+    // The backend: inside the game by default, its database in the data folder beside the platform's
+    // sign-in secret, its content shipped beside the executable; or a korvane-server. A backend that cannot
+    // open is logged and the boot offers its retry popup.
+    backend::BackendOptions backendOptions;
+    backendOptions.backendUrl = options.backendUrl;
+    backendOptions.databasePath = (options.dataDir / "korvane-backend.db").string();
+    backendOptions.contentFolder = (ExecutableFolder() / "backend").string();
+    backendOptions.allowCustomIdSignIn = options.allowCustomIdSignIn;
+    StartScene::Boot().backendClient = backend::OpenBackend(backendOptions);
+    StartScene::Boot().allowCustomIdSignIn = options.allowCustomIdSignIn;
+    Debug::Log("Backend: " + (options.backendUrl.empty() ? std::string("inside the game") : options.backendUrl));
     uint64_t seed = options.seed ? *options.seed : std::random_device{}();
     Random::Game().Seed(seed);
     Debug::Log("Korvane " + Application::version() + " starting (seed " + std::to_string(seed) + ")");
@@ -181,6 +194,7 @@ int RunGame(const LaunchOptions& options) {
     if (Application::stopSignal()) Debug::Log(std::string("Stopping on ") + SignalName(Application::stopSignal()));
     Preferences::Close();
     engine.Reset();
+    StartScene::Boot() = StartScene::BootSettings();  // waits for requests being sent
     sound.reset();
     drawer.reset();  // before the window, whose context its textures live in
     window.reset();

@@ -28,7 +28,7 @@ std::filesystem::path DefaultCacheDir() { return XdgFolder("XDG_CACHE_HOME", ".c
 
 std::string LaunchUsage() {
     return "usage: korvane [--headless] [--window WxH] [--frames N] [--screenshot FILE] [--data-dir DIR] [--seed N]\n"
-           "               [--log FILE] [--patch-url URL] [--input FILE]\n"
+           "               [--log FILE] [--patch-url URL] [--input FILE] [--backend-url URL] [--allow-custom-id]\n"
            "  --headless         run without a window\n"
            "  --window WxH       the window's size in pixels (default 540x960)\n"
            "  --frames N         quit after N frames\n"
@@ -37,7 +37,9 @@ std::string LaunchUsage() {
            "  --seed N           seed the game's random source\n"
            "  --log FILE         also write the log to FILE\n"
            "  --patch-url URL    fetch the asset bundles from this patch server (default: the build's patch folder)\n"
-           "  --input FILE       play the timed touches, drags and key presses of an input script\n";
+           "  --input FILE       play the timed touches, drags and key presses of an input script\n"
+           "  --backend-url URL  use the korvane-server at http://HOST:PORT (default: the backend inside the game)\n"
+           "  --allow-custom-id  offer the developer sign-in with a typed id (backend inside the game only)\n";
 }
 
 std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& args, std::string& error,
@@ -106,6 +108,14 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
                 error = "--patch-url needs an http://, https:// or file:// address, not '" + options.patchUrl + "'";
                 return std::nullopt;
             }
+        } else if (arg == "--backend-url") {
+            if (!value(options.backendUrl)) return std::nullopt;
+            if (options.backendUrl.rfind("http://", 0) != 0) {
+                error = "--backend-url needs an http://HOST:PORT address, not '" + options.backendUrl + "'";
+                return std::nullopt;
+            }
+        } else if (arg == "--allow-custom-id") {
+            options.allowCustomIdSignIn = true;
         } else if (arg == "--input") {
             if (!value(text)) return std::nullopt;
             if (text.empty()) {

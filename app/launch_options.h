@@ -21,6 +21,8 @@ struct LaunchOptions {
     std::string patchUrl;  // the patch server's base address; empty: the one in the built-in settings
     std::filesystem::path inputFile;  // an input script played from the start (engine/input/input_script.h)
     std::filesystem::path resourcesDir;  // the built-in resources; empty: "resources" beside the executable
+    std::string backendUrl;  // a korvane-server (http://HOST:PORT); empty: the backend runs inside the game
+    bool allowCustomIdSignIn = false;  // the developer sign-in with a typed id (in-process backend only)
 };
 
 // nullopt with a message in error for bad arguments; showHelp is set for --help.

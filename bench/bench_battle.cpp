@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "bench/bench_support.h"
 #include "engine/assets/asset_bundle.h"
 #include "engine/assets/layer_settings.h"
 #include "engine/core/application.h"
@@ -109,8 +110,7 @@ BENCHMARK(BM_GetTargetMonsterWithoutAHit)->Unit(benchmark::kMicrosecond);
 
 void BM_LoadStageXL(benchmark::State& state) {
     Battle battle = MakeBattle(0, 0, false);
-    const std::filesystem::path patch = std::filesystem::path(KORVANE_BENCH_PATCH_DIR) / "Korvane" / "Patches_0.4" / "Android";
-    RoboResources::SetBundle("stage", AssetBundle::LoadFromFile(patch / "stage"));
+    RoboResources::SetBundle("stage", AssetBundle::LoadFromFile(bench_support::PatchBundle("stage")));
     auto layout = std::make_unique<Infos::BaseStageInfo>();
     layout->stageScale = Infos::StageScale::XL;
     for (int i = 0; i < 10; ++i) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "engine/assets/asset_bundle.h"
 #include "engine/core/engine.h"
 #include "engine/core/rect_transform.h"
@@ -19,20 +20,8 @@
 namespace {
 
 using namespace engine;
-
-std::filesystem::path PatchBundle(const char* name) {
-    return std::filesystem::path(KORVANE_BENCH_PATCH_DIR) / "Korvane" / "Patches_0.4" / "Android" / name;
-}
-
-RectTransform* Root(const char* name, Transform* parent) {
-    RectTransform* rect = SceneObject::Create(name, TransformKind::Rect)->rectTransform();
-    if (parent) rect->SetParent(parent, false);
-    rect->SetAnchorMin({0, 0});
-    rect->SetAnchorMax({1, 1});
-    rect->SetOffsetMin({0, 0});
-    rect->SetOffsetMax({0, 0});
-    return rect;
-}
+using bench_support::PatchBundle;
+using bench_support::Root;
 
 // A fresh scene with the interface roots, and 200 items: parts and gold in turn.
 RectTransform* Scene(std::vector<ItemPtr>& items) {
@@ -46,10 +35,11 @@ RectTransform* Scene(std::vector<ItemPtr>& items) {
         texts.GetUIRoboPartNameText = [text](const std::string&) { return text; };
         texts.GetUIRoboPartDescText = [text](Infos::UIRoboPartDescKey) { return text; };
         texts.GetUIUseItemTextEntity = [text](Infos::UIUseItemKey) { return text; };
-        Infos::PlayerInfo::Get().LoadLocalFile();
         return true;
     }();
     (void)loaded;
+    // The account is a scene object: the reset took it, so the new one loads the tables again.
+    Infos::PlayerInfo::Get().LoadLocalFile();
     RectTransform* canvas = Root("Canvas", nullptr);
     canvas->sceneObject()->AddComponent<Canvas>();
     canvas->sceneObject()->AddComponent<CanvasScaler>();

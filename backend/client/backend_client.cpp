@@ -84,16 +84,20 @@ void BackendClient::WorkerLoop() {
     }
 }
 
-std::optional<TransportResponse> BackendClient::TakeFault(std::string_view operation,
-                                                          const std::string& target) {
+std::optional<std::pair<InjectedFault, std::string>> BackendClient::TakeFault(const std::string& target,
+                                                                             std::string_view operation) {
     auto found = faults_.find(target);
     if (found == faults_.end()) found = faults_.find(operation);
     if (found == faults_.end()) return std::nullopt;
-    const auto [fault, message] = found->second.front();
+    auto fault = found->second.front();
     found->second.pop_front();
     if (found->second.empty()) faults_.erase(found);
+    return fault;
+}
 
-    if (fault == InjectedFault::TransportFailure) return TransportResponse{false, 0, {}, message};
+TransportResponse BackendClient::FaultResponse(InjectedFault fault, const std::string& message,
+                                               std::string_view operation, const std::string& target) {
+    if (fault != InjectedFault::FunctionError) return TransportResponse{false, 0, {}, message};
     if (operation == Operation::CallServerFunction) {
         const json error = FunctionError{"FunctionFailed", message};
         return TransportResponse{true, 200, json{{"data", {{"FunctionName", target}, {"Error", error}}}}, {}};
@@ -108,8 +112,9 @@ void BackendClient::FailNext(const std::string& target, InjectedFault fault, con
 
 void BackendClient::Submit(std::string_view operation, nlohmann::ordered_json request, DataHandler onData,
                            Failure onFailure, const std::string& faultTarget) {
-    auto deliver = [onData = std::move(onData),
-                    onFailure = std::move(onFailure)](const TransportResponse& response) {
+    std::function<void(const TransportResponse&)> deliver = [onData = std::move(onData),
+                                                             onFailure = std::move(onFailure)](
+                                                                const TransportResponse& response) {
         BackendError error;
         const json* data = AnswerData(response, error);
         if (!data) {
@@ -118,9 +123,17 @@ void BackendClient::Submit(std::string_view operation, nlohmann::ordered_json re
         }
         onData(*data);
     };
-    if (auto fault = TakeFault(operation, faultTarget.empty() ? std::string(operation) : faultTarget)) {
-        queue_.Post([deliver = std::move(deliver), response = std::move(*fault)] { deliver(response); });
-        return;
+    const std::string target = faultTarget.empty() ? std::string(operation) : faultTarget;
+    if (auto fault = TakeFault(target, operation)) {
+        auto response = FaultResponse(fault->first, fault->second, operation, target);
+        if (fault->first != InjectedFault::AnswerLost) {
+            queue_.Post([deliver = std::move(deliver), response = std::move(response)] { deliver(response); });
+            return;
+        }
+        // The request still goes out; whatever the service answers is dropped for the failure.
+        deliver = [deliver = std::move(deliver), response = std::move(response)](const TransportResponse&) {
+            deliver(response);
+        };
     }
     {
         std::lock_guard lock(jobsMutex_);
@@ -294,8 +307,9 @@ void BackendClient::PurchaseWithCurrency(const std::string& storeId, const std::
 void BackendClient::CallServerFunction(const std::string& functionName,
                                        const std::optional<nlohmann::ordered_json>& argument,
                                        bool recordEvent, Success<FunctionResult> onSuccess,
-                                       Failure onFailure) {
+                                       Failure onFailure, const std::string& requestId) {
     nlohmann::ordered_json body{{"FunctionName", functionName}, {"RecordEvent", recordEvent}};
+    if (!requestId.empty()) body["RequestId"] = requestId;
     if (argument) body["FunctionArgument"] = *argument;
     auto onData = [onSuccess = std::move(onSuccess), onFailure](const json& data) {
         FunctionResult result;

@@ -58,6 +58,7 @@ struct CombinedInfoRequest {
 enum class InjectedFault {
     TransportFailure,  // no answer at all
     FunctionError,     // a server function answers with a function error; a data operation with a refusal
+    AnswerLost,        // the request reaches the service and runs, but its answer never arrives
 };
 
 class BackendClient {
@@ -114,9 +115,12 @@ public:
 
     // Server functions. No argument at all when `argument` is none; `recordEvent` asks the backend to record
     // a player event for the call. The argument is sent with its keys in the order it holds them.
+    // A non-empty `requestId` travels beside the argument: the service answers a repeat of the same id (a
+    // retry after a lost answer) with the answer it gave first, without running the function again.
     void CallServerFunction(const std::string& functionName,
                             const std::optional<nlohmann::ordered_json>& argument, bool recordEvent,
-                            Success<FunctionResult> onSuccess, Failure onFailure);
+                            Success<FunctionResult> onSuccess, Failure onFailure,
+                            const std::string& requestId = {});
 
     // Statistics and leaderboards; an empty `region` is the global board (and, for an update, keeps the
     // region).
@@ -155,7 +159,10 @@ private:
                    Success<T> onSuccess, Failure onFailure);
     void SignIn(std::string_view operation, nlohmann::json request, Success<SignInResult> onSuccess,
                 Failure onFailure);
-    std::optional<TransportResponse> TakeFault(std::string_view operation, const std::string& target);
+    std::optional<std::pair<InjectedFault, std::string>> TakeFault(const std::string& target,
+                                                                    std::string_view operation);
+    static TransportResponse FaultResponse(InjectedFault fault, const std::string& message,
+                                           std::string_view operation, const std::string& target);
     void WorkerLoop();
 
     std::shared_ptr<BackendTransport> transport_;

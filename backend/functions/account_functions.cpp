@@ -8,6 +8,7 @@
 #include "backend/service/game_rules.h"
 #include "backend/service/service_error.h"
 #include "backend/service/validation.h"
+#include "engine/core/log.h"
 
 namespace backend {
 namespace {
@@ -159,6 +160,92 @@ json UpdateItemMark(ServerFunctionContext& context) {
     return json();
 }
 
+// The part sets a new account starts with: a JSON list of {"pilotName", "PartSetArr": six slots}, each
+// slot null, "" or one of the player's own parts, the pilot "" or one the player owns.
+void ValidatePartSetList(ServerFunctionContext& context, const std::string& text) {
+    const json list = json::parse(text, nullptr, false);
+    if (!list.is_array())
+        throw ServiceError(ErrorCode::InvalidRequest, "\"PartSetList\" must be a JSON list");
+    const std::vector<ItemInstance> inventory = context.GetInventory();
+    const auto owns = [&](const char* itemClass, const auto& matches) {
+        return std::any_of(inventory.begin(), inventory.end(), [&](const ItemInstance& item) {
+            return item.ItemClass == itemClass && matches(item);
+        });
+    };
+    for (const json& set : list) {
+        if (!set.is_object() || !set.contains("pilotName") || !set["pilotName"].is_string() ||
+            !set.contains("PartSetArr") || !set["PartSetArr"].is_array() || set["PartSetArr"].size() != 6) {
+            throw ServiceError(ErrorCode::InvalidRequest,
+                               "every part set needs \"pilotName\" and six \"PartSetArr\" slots");
+        }
+        const std::string& pilot = set["pilotName"].get_ref<const std::string&>();
+        if (!pilot.empty() && !owns("Pilot", [&](const ItemInstance& item) {
+                const auto name = item.CustomData.find("PilotName");
+                return name != item.CustomData.end() && name->second == pilot;
+            })) {
+            throw ServiceError(ErrorCode::ItemNotFound, "the player owns no pilot \"" + pilot + "\"");
+        }
+        for (const json& slot : set["PartSetArr"]) {
+            if (slot.is_null() || (slot.is_string() && slot.get_ref<const std::string&>().empty())) continue;
+            if (!slot.is_string())
+                throw ServiceError(ErrorCode::InvalidRequest,
+                                   "a part set slot is null or a part's instance id");
+            const std::string& id = slot.get_ref<const std::string&>();
+            if (!owns("RoboPart", [&](const ItemInstance& item) { return item.ItemInstanceId == id; }))
+                throw ServiceError(ErrorCode::ItemNotFound, "the player owns no part \"" + id + "\"");
+        }
+    }
+}
+
+// Every achievement of the game-wide list at its first step.
+json FirstAchievements(ServerFunctionContext& context) {
+    const std::optional<std::string> text = context.GetGameData("Achievements_0.1");
+    const json rows = text ? json::parse(*text, nullptr, false) : json();
+    if (!rows.is_array()) throw FunctionFailure("the game data \"Achievements_0.1\" is not a list");
+    json list = json::array();
+    for (const json& row : rows) {
+        if (!row.is_object() || !row.contains("Type") || !row["Type"].is_string())
+            throw FunctionFailure("a row of \"Achievements_0.1\" has no \"Type\"");
+        list.push_back({{"type", row["Type"]}, {"progressIDX", 0}});
+    }
+    return list;
+}
+
+json InitNewUser(ServerFunctionContext& context, const AccountRules& rules) {
+    const json& argument = ArgumentOf(context, "InitNewUser");
+    const std::string& nickname = RequireString(argument, "Nickname");
+    ValidateDisplayName(nickname);
+    const int64_t language = Amount(argument, "Language", 0, 18);
+    const std::string& partSets = RequireString(argument, "PartSetList");
+    ValidatePartSetList(context, partSets);
+
+    // A repeat (the answer of the first call was lost) adds only what is missing: progress made since
+    // is never reset.
+    StringMap playerData = rules.NewAccountPlayerData;
+    playerData["Nickname"] = nickname;
+    playerData["Language"] = std::to_string(language);
+    playerData["PartSetList"] = partSets;
+    playerData["UserAchievements"] = FirstAchievements(context).dump();
+    const StringMap storedPlayerData = context.GetAllPlayerData();
+    StringMap missingPlayerData;
+    for (const auto& [key, value] : playerData)
+        if (!storedPlayerData.contains(key)) missingPlayerData[key] = value;
+    if (!missingPlayerData.empty()) context.SetPlayerData(missingPlayerData);
+
+    const StringMap storedReadOnly = context.GetAllReadOnlyData();
+    StringMap missingReadOnly;
+    for (const auto& [key, value] : rules.NewAccountReadOnlyData)
+        if (!storedReadOnly.contains(key)) missingReadOnly[key] = value;
+    if (!missingReadOnly.empty()) context.SetReadOnlyData(missingReadOnly);
+
+    const auto stored = storedPlayerData.find("UserAchievements");
+    const std::string& achievements =
+        stored != storedPlayerData.end() ? stored->second : playerData.at("UserAchievements");
+    json result = json::parse(achievements, nullptr, false);
+    if (result.is_discarded()) throw FunctionFailure("the stored \"UserAchievements\" is not JSON");
+    return json{{"result", result}};
+}
+
 }  // namespace
 
 AccountRules LoadAccountRules(const std::string& contentFolder) {
@@ -172,6 +259,19 @@ AccountRules LoadAccountRules(const std::string& contentFolder) {
                       std::to_string(kIntMax));
         }
         loaded.GlobalBattleCosts.push_back(cost.get<int64_t>());
+    }
+    if (file.Has("NewAccount")) {
+        const json& account = file.Object("NewAccount");
+        for (const auto& [part, into] : {std::pair{"PlayerData", &loaded.NewAccountPlayerData},
+                                         std::pair{"ReadOnlyData", &loaded.NewAccountReadOnlyData}}) {
+            const auto found = account.find(part);
+            if (found == account.end() || !found->is_object())
+                file.Fail(std::string("\"NewAccount\" needs the object \"") + part + "\"");
+            for (const auto& [key, value] : found->items()) {
+                if (!value.is_string()) file.Fail("every value of \"NewAccount\" must be a text");
+                (*into)[key] = value.get<std::string>();
+            }
+        }
     }
     return loaded;
 }
@@ -190,6 +290,13 @@ void RegisterAccountFunctions(ServerFunctionRegistry& registry, const AccountRul
     });
     registry.Register("PushPaperData", PushPaperData);
     registry.Register("UpdateItemMark", UpdateItemMark);
+    if (rules.NewAccountPlayerData.empty()) {
+        engine::Debug::LogWarning(
+            "Backend: the account rules have no \"NewAccount\"; InitNewUser is not served");
+        return;
+    }
+    registry.Register("InitNewUser",
+                      [rules](ServerFunctionContext& context) { return InitNewUser(context, rules); });
 }
 
 }  // namespace backend

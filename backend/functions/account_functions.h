@@ -1,6 +1,6 @@
 #pragma once
-// The account's server functions: currencies, the ranked and chapter entries, paper spends and item
-// new-marks. README.md in this folder describes each one; content/backend/rules/account.json holds
+// The account's server functions: the new account, currencies, the ranked and chapter entries, paper
+// spends and item new-marks. README.md in this folder describes each one; content/backend/rules/account.json holds
 // the rules they follow.
 #include <cstdint>
 #include <string>
@@ -18,6 +18,11 @@ struct AccountRules {
     // list pays the last price.
     std::string GlobalBattleCostCode;
     std::vector<int64_t> GlobalBattleCosts;
+    // What "InitNewUser" writes for a new account besides the player's own choices: player data and
+    // read-only data, key to text. Without them (a rule file that has no "NewAccount") the function is
+    // not served.
+    StringMap NewAccountPlayerData;
+    StringMap NewAccountReadOnlyData;
 };
 
 // Reads "<contentFolder>/rules/account.json". Throws std::runtime_error naming the file and the fault.

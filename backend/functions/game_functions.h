@@ -7,8 +7,14 @@
 
 namespace backend {
 
-// Without rules/account.json the account's functions are left out (logged); a malformed rule file throws
-// std::runtime_error naming it.
-void RegisterGameFunctions(ServerFunctionRegistry& registry, const std::string& contentFolder);
+// Where the game's tables lie for a content folder when nothing else is said: the shipped bundle "local"
+// beside it (<contentFolder>/../bundles/local/Datas/Local).
+std::string DefaultTablesFolder(const std::string& contentFolder);
+
+// Without rules/account.json the account's functions are left out (logged), and without rules/grants.json
+// the inventory's; a malformed rule file or game table throws std::runtime_error naming it. The inventory's
+// functions read the game's item tables from `tablesFolder` (DefaultTablesFolder when empty).
+void RegisterGameFunctions(ServerFunctionRegistry& registry, const std::string& contentFolder,
+                           const std::string& tablesFolder = {});
 
 }  // namespace backend

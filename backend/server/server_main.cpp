@@ -19,13 +19,16 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: korvane-server --listen HOST:PORT [--db FILE] [--content DIR] [--patch-dir DIR] [--threads N] "
-    "[--allow-custom-id]\n"
+    "[--tables DIR] [--allow-custom-id]\n"
     "  --db FILE   the backend database (default: korvane-server.db in the data folder, "
-    "$XDG_DATA_HOME/korvane or ~/.local/share/korvane)\n";
+    "$XDG_DATA_HOME/korvane or ~/.local/share/korvane)\n"
+    "  --tables DIR  the game's tables the item functions read (default: the bundle \"local\" beside the "
+    "content folder, <content>/../bundles/local/Datas/Local)\n";
 
 struct ServerArguments {
     HttpServerOptions http;
     ServiceOptions service;
+    std::string tablesFolder;  // empty: beside the content folder
 };
 
 bool ParsePort(std::string_view text, int& port) {
@@ -61,6 +64,8 @@ std::string ParseArguments(int argc, char** argv, ServerArguments& arguments) {
             arguments.service.databasePath = value;
         } else if (flag == "--content") {
             arguments.service.contentFolder = value;
+        } else if (flag == "--tables") {
+            arguments.tablesFolder = value;
         } else if (flag == "--patch-dir") {
             arguments.http.patchFolder = value;
         } else if (flag == "--threads") {
@@ -132,7 +137,7 @@ int RunServerMain(int argc, char** argv) {
     std::shared_ptr<BackendService> service;
     try {
         service = std::make_shared<BackendService>(arguments.service);
-        RegisterGameFunctions(service->Functions(), arguments.service.contentFolder);
+        RegisterGameFunctions(service->Functions(), arguments.service.contentFolder, arguments.tablesFolder);
     } catch (const std::exception& e) {
         engine::Debug::LogError(std::string("korvane-server cannot start: ") + e.what());
         return 1;

@@ -34,6 +34,9 @@ constexpr int64_t kMaxLeaderboardRows = 100;
 // How far the platform's clock may run ahead of the service's.
 constexpr seconds kPlatformClockSkew{60};
 constexpr size_t kMaxStatisticsPerRequest = 25;
+// How long the answer of a call with a request id is kept for a retry: a run's rewards may be retried days
+// after the answer was lost.
+constexpr milliseconds kAnswerKeptFor = hours(24 * 30);
 
 // The game's reads send its own account id; any other id is refused.
 void RequireOwnPlayer(const json& request, const std::string& playerId) {
@@ -410,10 +413,50 @@ json BackendService::PurchaseWithCurrency(RequestScope& scope, const json& reque
 json BackendService::CallServerFunction(RequestScope& scope, const json& request) {
     const std::string& name = RequireString(request, "FunctionName");
     ValidateName("FunctionName", name);
+    const auto requestId = OptionalString(request, "RequestId");
+    if (requestId) ValidateName("RequestId", *requestId, kMaxIdBytes);
     const auto argumentEntry = request.find("FunctionArgument");
     const json argument = argumentEntry == request.end() ? json() : *argumentEntry;
     const bool recordEvent = OptionalBool(request, "RecordEvent", false);
 
+    if (requestId) {
+        if (auto stored = StoredAnswer(scope, *requestId, name)) return std::move(*stored);
+    }
+    json answer = RunServerFunction(scope, name, argument, recordEvent);
+    if (requestId) StoreAnswer(scope, *requestId, name, answer);
+    return answer;
+}
+
+std::optional<json> BackendService::StoredAnswer(RequestScope& scope, const std::string& requestId,
+                                                 const std::string& functionName) {
+    const int64_t oldest = duration_cast<milliseconds>(scope.now.time_since_epoch() - kAnswerKeptFor).count();
+    auto row = scope.db.Query(
+        "SELECT function_name, answer FROM function_answers WHERE account_id = ?1 AND request_id = ?2 AND "
+        "created_at_ms > ?3",
+        scope.Account().PlayerId(), requestId, oldest);
+    if (!row.Step()) return std::nullopt;
+    if (row.Text(0) != functionName) {
+        throw ServiceError(ErrorCode::InvalidRequest, "the request id \"" + requestId +
+                                                          "\" was already used for " + row.Text(0));
+    }
+    engine::Debug::Log("Backend: " + functionName + " " + requestId + " was answered before; sending that answer");
+    return json::parse(row.Text(1));
+}
+
+void BackendService::StoreAnswer(RequestScope& scope, const std::string& requestId,
+                                 const std::string& functionName, const json& answer) {
+    const int64_t nowMs = duration_cast<milliseconds>(scope.now.time_since_epoch()).count();
+    const int64_t oldest = duration_cast<milliseconds>(scope.now.time_since_epoch() - kAnswerKeptFor).count();
+    const std::string& playerId = scope.Account().PlayerId();
+    scope.db.Run("DELETE FROM function_answers WHERE account_id = ?1 AND created_at_ms <= ?2", playerId, oldest);
+    scope.db.Run(
+        "INSERT OR REPLACE INTO function_answers (account_id, request_id, function_name, answer, created_at_ms) "
+        "VALUES (?1, ?2, ?3, ?4, ?5)",
+        playerId, requestId, functionName, answer.dump(), nowMs);
+}
+
+json BackendService::RunServerFunction(RequestScope& scope, const std::string& name, const json& argument,
+                                       bool recordEvent) {
     json answer{{"FunctionName", name}};
     const ServerFunction function = functions_.Find(name);
     if (!function) {
@@ -422,7 +465,6 @@ json BackendService::CallServerFunction(RequestScope& scope, const json& request
                                         "no server function \"" + name + "\""};
         return answer;
     }
-
     // The function's writes sit in a savepoint so that a failure takes back exactly what the function did.
     std::optional<FunctionError> error;
     scope.db.Execute("SAVEPOINT server_function");
@@ -450,6 +492,7 @@ json BackendService::CallServerFunction(RequestScope& scope, const json& request
     if (recordEvent && !error) scope.Account().WriteEvent(name, json{{"FunctionName", name}});
     return answer;
 }
+
 
 json BackendService::UpdateStatistics(RequestScope& scope, const json& request) {
     const auto entries = request.find("Statistics");

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -91,6 +92,13 @@ private:
     nlohmann::json ReadStoreItems(RequestScope& scope, const nlohmann::json& request);
     nlohmann::json PurchaseWithCurrency(RequestScope& scope, const nlohmann::json& request);
     nlohmann::json CallServerFunction(RequestScope& scope, const nlohmann::json& request);
+    nlohmann::json RunServerFunction(RequestScope& scope, const std::string& name, const nlohmann::json& argument,
+                                     bool recordEvent);
+    // The answer given to the player's earlier call with that request id within the last 30 days.
+    std::optional<nlohmann::json> StoredAnswer(RequestScope& scope, const std::string& requestId,
+                                               const std::string& functionName);
+    void StoreAnswer(RequestScope& scope, const std::string& requestId, const std::string& functionName,
+                     const nlohmann::json& answer);
     nlohmann::json UpdateStatistics(RequestScope& scope, const nlohmann::json& request);
     nlohmann::json ReadLeaderboard(RequestScope& scope, const nlohmann::json& request);
     nlohmann::json ReadLeaderboardAroundPlayer(RequestScope& scope, const nlohmann::json& request);

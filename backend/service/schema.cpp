@@ -110,6 +110,20 @@ ALTER TABLE sessions ADD COLUMN sign_in_key TEXT;
 CREATE INDEX sessions_by_sign_in ON sessions(sign_in_key);
 )sql";
 
+// Version 4: the answers of server-function calls that carried a request id, so that a retry of a call
+// whose answer was lost gets the same answer instead of running the function twice.
+constexpr const char* kSchemaStepTo4 = R"sql(
+CREATE TABLE IF NOT EXISTS function_answers (
+    account_id TEXT NOT NULL REFERENCES accounts(account_id),
+    request_id TEXT NOT NULL,
+    function_name TEXT NOT NULL,
+    answer TEXT NOT NULL,
+    created_at_ms INTEGER NOT NULL,
+    PRIMARY KEY (account_id, request_id)
+) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS function_answers_by_age ON function_answers(account_id, created_at_ms);
+)sql";
+
 void HashDeviceIds(Connection& connection) {
     std::vector<std::string> deviceIds;
     {
@@ -128,7 +142,8 @@ struct SchemaStep {
 };
 
 // The steps that bring a database of version i + 1 to version i + 2.
-constexpr SchemaStep kSchemaSteps[] = {{kSchemaStepTo2, nullptr}, {kSchemaStepTo3, HashDeviceIds}};
+constexpr SchemaStep kSchemaSteps[] = {
+    {kSchemaStepTo2, nullptr}, {kSchemaStepTo3, HashDeviceIds}, {kSchemaStepTo4, nullptr}};
 static_assert(std::size(kSchemaSteps) + 1 == Database::kSchemaVersion);
 
 void Upgrade(Connection& connection, int64_t fromVersion) {

@@ -3,10 +3,12 @@
 #include <algorithm>
 
 #include "engine/core/log.h"
+#include "engine/core/time.h"
 #include "engine/math/random.h"
 #include "game/data/cell_forms.h"
 #include "game/data/robo_static.h"
 #include "game/framework/robo_resources.h"
+#include "game/lobby/lobby_scene.h"
 
 namespace Infos {
 
@@ -29,8 +31,43 @@ const std::vector<PartOption_Stat>& NoOptions() {
 }  // namespace
 
 PlayerInfo& PlayerInfo::Get() {
-    static PlayerInfo instance;
-    return instance;
+    // Many calls a frame: the object found last is taken again while it is still the active "PlayerInfo".
+    const std::string& name = StaticType().name;
+    if (PlayerInfo* cached = instance.get()) {
+        const engine::SceneObject* object = cached->sceneObject();
+        if (object && object->activeInHierarchy() && object->name() == name) return *cached;
+    }
+    engine::SceneObject* found = engine::SceneObject::Find(name);
+    PlayerInfo* player = found ? found->GetComponent<PlayerInfo>() : nullptr;
+    if (!player) player = (found ? found : engine::SceneObject::Create(name))->AddComponent<PlayerInfo>();
+    instance = player;
+    return *player;
+}
+
+void PlayerInfo::OnCreated() {
+    engine::DontDestroyOnLoad(sceneObject());
+}
+
+void PlayerInfo::OnUpdate() {
+    const float seconds = engine::Time::deltaTime();
+    if (RoboStatic::RankGlobal_RefreshTime > 0) RoboStatic::RankGlobal_RefreshTime -= seconds;
+    if (RoboStatic::RankLocation_RefreshTime > 0) RoboStatic::RankLocation_RefreshTime -= seconds;
+}
+
+LobbyScene* PlayerInfo::GetLobbyScene() {
+    if (!lobbyScene_) {
+        if (engine::SceneObject* object = engine::SceneObject::Find("LobbyScene"))
+            lobbyScene_ = object->GetComponent<LobbyScene>();
+    }
+    return lobbyScene_.get();
+}
+
+const PiliotPassiveData* PlayerInfo::GetPilotPassiveData() const {
+    if (!currentPilot || !currentPilot->pilotInfo || !PilotInfos) return nullptr;
+    const int level = currentPilot->PilotLevel;
+    if (level >= PilotInfos->passiveSkill2) return &currentPilot->Passive2();
+    if (level >= PilotInfos->passiveSkill1) return &currentPilot->Passive1();
+    return nullptr;
 }
 
 void PlayerInfo::LoadLocalFile() {

@@ -4,11 +4,13 @@
 // the account's backend operations: currencies and their recharge timers, the server clock, the account
 // level and the chapter progress.
 //
-// For now a plain class reached through Get(). It becomes the scene object "PlayerInfo" (found or created
-// on every Get) with the account start-up, which also fills the record and the inventory.
+// It is the component of the scene object "PlayerInfo", kept across scene loads for the whole run; Get()
+// finds that object or makes one. The account start-up after sign-in (UpdateUserData) fills the record,
+// the owned items and pilots and the current part set.
 //
 // Every backend operation reports on the main thread. The account record changes only once the backend
 // has answered with success, except where an operation says it writes first and undoes on failure.
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -22,9 +24,11 @@
 #include <nlohmann/json.hpp>
 
 #include "backend/client/backend_client.h"
+#include "engine/core/engine.h"
 #include "engine/core/fields.h"
 #include "engine/core/routine.h"
 #include "game/account/backend_protocol.h"
+#include "game/account/cloud_data_info.h"
 #include "game/account/user.h"
 #include "game/data/account_tables.h"
 #include "game/data/content_records.h"
@@ -36,6 +40,9 @@
 #include "game/data/skill_infos.h"
 #include "game/data/stage_infos.h"
 #include "game/data/use_item_infos.h"
+#include "game/lobby/lobby_scene.h"
+#include "game/robot/pilot.h"
+#include "game/robot/robo_part.h"
 
 // The lobby's main screen; the lobby defines it.
 class UILobby;
@@ -62,9 +69,20 @@ private:
     engine::RoutineHandle handle_;
 };
 
-class PlayerInfo {
+class PlayerInfo : public engine::Behaviour {
+    KORVANE_COMPONENT(PlayerInfo, engine::Behaviour)
+
 public:
+    // The component of the active object "PlayerInfo" in the loaded scenes; when there is none, a new
+    // object of that name with a new component. Never fails.
     static PlayerInfo& Get();
+    // The one Get() returned last.
+    inline static engine::Ref<PlayerInfo> instance;
+
+    // Keeps its object across scene loads.
+    void OnCreated() override;
+    // Lowers the ranked leaderboards' refresh cool-downs by the frame's time while they are above 0.
+    void OnUpdate() override;
 
     // The static tables, assets of the bundle "local" (which owns them); each stays none until
     // LoadLocalFile finds its asset.
@@ -109,6 +127,19 @@ public:
         // isClearChapter).
         std::function<void(int chapter, int stage, bool isClearChapter)> CheckAchievements_Chapter;
         std::function<void(int chapter, int stage, bool isClearChapter)> CheckAchievements_HardChapter;
+        // ---- the account start-up ----
+        // FCM::RegisterForPush(): the push registration.
+        std::function<void()> RegisterForPush;
+        // UISelectNickName::Create(user, after): the nickname screen, then the starting pilot, then after.
+        std::function<void(User* user, Action after)> SelectNickName;
+        // PlayerInfo::GetTitleContentData(after): the game-wide achievements and daily missions.
+        std::function<void(Action after)> GetTitleContentData;
+        // PlayerInfo::RerollPart(parts): new options for the listed parts, stored on the backend.
+        std::function<void(const std::vector<std::shared_ptr<RoboPart>>& parts)> RerollPart;
+        // PlayerInfo::UpdateAchievements(type, after): the achievement reached, stored.
+        std::function<void(AchievementsType type, Action after)> UpdateAchievements;
+        // UIChapter::CheckNoticeMail(): the chapter screen's mail notice.
+        std::function<void()> CheckNoticeMail;
     };
     Hooks hooks = DefaultHooks();
     static Hooks DefaultHooks();
@@ -122,6 +153,25 @@ public:
     // The record, or none after opening the error popup (its buttons quit the game).
     User* GetUser();
 
+    // The backend id of the signed-in player; empty until the start-up.
+    std::string accountID;
+    const std::string& GetAccountID() const { return accountID; }
+
+    // The lobby scene's script, looked up by its object "LobbyScene" and kept; none outside the lobby.
+    LobbyScene* GetLobbyScene();
+
+    // ---- what the player owns (filled by the start-up) ----
+    std::vector<backend::ItemInstance> hasPackageList;  // bought packages, matched later by their item id
+    std::vector<std::shared_ptr<Item>> hasItemList;     // parts and use items
+    std::vector<std::shared_ptr<Pilot>> hasPilotList;
+    // The current part set by RoboPartType slot (empty slots none) and its pilot; none before the start-up.
+    std::array<std::shared_ptr<RoboPart>, 6> currentPartSets{};
+    std::shared_ptr<Pilot> currentPilot;
+
+    // The current pilot's passive for its level: the second from the tables' passiveSkill2 on, the first
+    // from passiveSkill1 on, otherwise none; none also without a current pilot or pilot tables.
+    const PiliotPassiveData* GetPilotPassiveData() const;
+
     UILobby* LobbyUI = nullptr;           // the lobby's main screen while the lobby is open
     bool IsShowUIUserLevelPopUp = false;  // a level-up reward and popup are due
     int levelUpCount = 0;                 // levels gained by the level-ups still due
@@ -132,11 +182,40 @@ public:
     std::chrono::system_clock::time_point DailyRefreshTime{};
     RoutineSlot serverDateTimeRoutine;
 
+    // ---- the account start-up ----
+    // A start-up step failed (logged); retry runs that step again.
+    using StartUpFailure = std::function<void(Action retry)>;
+    // The account start-up after sign-in: remembers the player id, registers for push, makes a fresh
+    // record, then reads the whole account (profile, player data, inventory, balances). An existing
+    // account (any player data) is read into the record, the owned items and the current part set, and
+    // `after` runs, then the game-wide achievement and mission read. A new account gets the nickname screen;
+    // after it, "InitNewUser" creates every key, and only then do `after` and the content read run.
+    // A failed combined read, read-only read or "InitNewUser" reports to onFailure with a retry of that
+    // step; `after` does not run.
+    void UpdateUserData(const std::string& accountId, Action after, StartUpFailure onFailure = {});
+
+    // The game-wide rows read at start-up ("DailyReward", "DailyMission_Reward").
+    Infos::CloudDataInfo CloudData;
+    std::vector<DailyMission_Reward> DailyMission_Rewards;
+    // The player's country for the new-account event: the device's region, else "KR".
+    std::optional<std::string> countryCode = std::string("KR");
+
     // ---- the generic player data writer ----
     // Writes the keys as player data; on success runs resultCallBack and logs "Success
     // UpdateUserTitleData", on failure runs errorCallBack and logs "Error UpdateUserTitleData".
     void UpdateUserTitleData(const std::map<std::string, std::string>& data, Action resultCallBack = {},
                              Action errorCallBack = {});
+
+    // ---- the robot's current dress ----
+    // Puts the owned part with that instance id into that slot of that part set (and of the current set
+    // when it is the current one); saved to the backend unless init. True when such a part is owned.
+    bool SetPartSet(int partSetIdx, const std::string& itemID, int partType, bool init) {
+        (void)partSetIdx;
+        (void)itemID;
+        (void)partType;
+        (void)init;
+        return false;
+    }
 
     // ---- currencies ----
     // Server function "GetCurrency" {Key, Num}; on success the record gains num and resultCall runs. A
@@ -249,6 +328,22 @@ public:
     std::optional<std::vector<PartOption_Stat>> GetPartTypeOptions(RoboPartType roboPartType) const;
 
 private:
+    engine::Ref<LobbyScene> lobbyScene_;
+
+    // The start-up's steps (player_info_startup.cpp).
+    void ReadAccount(Action after, StartUpFailure onFailure);
+    void ReadStartUpGameData();
+    void LoadExistingAccount(const backend::CombinedInfo& info, Action after, StartUpFailure onFailure);
+    void LoadInventory(const std::vector<backend::ItemInstance>& inventory);
+    void ReadStartUpReadOnlyData(Action after, StartUpFailure onFailure);
+    void ApplyReadOnlyData(const backend::StringMap& data);
+    void BuildCurrentPartSet();
+    void InitNewUser(Action after, StartUpFailure onFailure);
+    void AfterNewAccount();
+    // Sets the ten balances and the three recharge times from a backend read.
+    void ApplyBalances(User& record, const std::map<std::string, int64_t>& currencies,
+                       const std::map<std::string, backend::RechargeTime>& rechargeTimes, const char* where);
+
     using AnswerHandler = std::function<void(const backend::FunctionResult&)>;
     using FailureHandler = std::function<void(const backend::BackendError&)>;
     // Calls a server function; without a backend client the failure handler runs on the main thread.

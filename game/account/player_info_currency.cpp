@@ -202,6 +202,28 @@ bool PlayerInfo::OnAccepctCurrency(const json& result) {
     return true;
 }
 
+void PlayerInfo::ApplyBalances(User& record, const std::map<std::string, int64_t>& currencies,
+                               const std::map<std::string, backend::RechargeTime>& rechargeTimes,
+                               const char* where) {
+    const auto timer = [&](const char* code) {
+        const auto found = rechargeTimes.find(code);
+        const int64_t seconds = found == rechargeTimes.end() ? 0 : found->second.SecondsToRecharge;
+        return engine::TimeSpan(seconds * engine::TimeSpan::kTicksPerSecond);
+    };
+    record.BatteryTimer = timer("BA");
+    record.PaperTimer = timer("PC");
+    record.RankingTicketTimer = timer("RT");
+    for (const char* code : kBalanceOrder) {
+        const auto found = currencies.find(code);
+        if (found != currencies.end()) {
+            record.SetCurrency(code, found->second);
+        } else {
+            engine::Debug::LogError(std::string(where) + ": the answer has no balance of \"" + code +
+                                    "\"; it keeps its last value");
+        }
+    }
+}
+
 void PlayerInfo::UpdateUserCurrency(Action refresh) {
     if (!backendClient) {
         engine::Debug::LogError("Error: no backend client is set");
@@ -212,25 +234,7 @@ void PlayerInfo::UpdateUserCurrency(Action refresh) {
             engine::Debug::Log("UpdateUserCurrency...");
             User* record = GetUser();
             if (!record) return;
-            const auto timer = [&](const char* code) {
-                const auto found = inventory.RechargeTimes.find(code);
-                const int64_t seconds =
-                    found == inventory.RechargeTimes.end() ? 0 : found->second.SecondsToRecharge;
-                return engine::TimeSpan(seconds * engine::TimeSpan::kTicksPerSecond);
-            };
-            record->BatteryTimer = timer("BA");
-            record->PaperTimer = timer("PC");
-            record->RankingTicketTimer = timer("RT");
-            for (const char* code : kBalanceOrder) {
-                const auto found = inventory.Currencies.find(code);
-                if (found != inventory.Currencies.end()) {
-                    record->SetCurrency(code, found->second);
-                } else {
-                    engine::Debug::LogError(
-                        std::string("UpdateUserCurrency: the answer has no balance of \"") + code +
-                        "\"; it keeps its last value");
-                }
-            }
+            ApplyBalances(*record, inventory.Currencies, inventory.RechargeTimes, "UpdateUserCurrency");
             if (refresh) refresh();
             if (LobbyUI && hooks.RefreshResourcesTab) hooks.RefreshResourcesTab(LobbyUI);
         },

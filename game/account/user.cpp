@@ -64,6 +64,7 @@ void to_json(nlohmann::ordered_json& j, const PartSet& set) {
 }
 
 void from_json(const nlohmann::json& j, PartSet& set) {
+    if (!j.is_object()) throw nlohmann::json::type_error::create(302, "a part set must be an object", &j);
     ReadIfPresent(j, "pilotName", set.pilotName);
     const auto found = j.find("PartSetArr");
     if (found == j.end()) return;

@@ -20,6 +20,7 @@
 #include "game/battle/quit_game_info.h"
 #include "game/battle_ui/ui_battle_event.h"
 #include "game/battle_ui/ui_battle_option.h"
+#include "game/combat/projectile.h"
 #include "game/combat/damage_info.h"
 #include "game/data/data_enums.h"
 #include "game/data/drop_tables.h"
@@ -28,6 +29,7 @@
 #include "game/framework/base_manager.h"
 #include "game/framework/sound_manager.h"
 #include "game/monsters/monster.h"
+#include "game/ranked/global_battle_play.h"
 #include "game/robot/robo_player.h"
 
 namespace engine {
@@ -45,7 +47,6 @@ class CameraResolution;
 class Bullet;
 class Skill;
 class SkillDataSetter;
-class GlobalBattlePlay;
 class DropItemSetter;
 class FadeSetter;
 class StageSetter;
@@ -145,7 +146,7 @@ public:
     std::string LoadBundle;
     std::string stagePath = "Prefabs/Stage/Chapter{0}_BG_Stage_A_{1}";
     std::vector<Infos::StageInfo*> chapterInfos;
-    std::shared_ptr<::GlobalBattlePlay> globalBattlePlay;
+    engine::Ref<::GlobalBattlePlay> globalBattlePlay;  // the ranked cycle; none outside the ranked mode
     int GlobalBattlePartsetCount = 0;
     engine::Ref<UIBattleOption> uiOption;
 
@@ -175,7 +176,7 @@ public:
         std::function<void(engine::Transform* parent)> CreateSupplyJackie;
         // The ranked cycle: GlobalBattlePlay::Create(driver, HUD), LoadGlobalStage(debug), the ranked
         // stage's start position, ResultGlobalBattle().
-        std::function<std::shared_ptr<::GlobalBattlePlay>(PlayManager* driver)> CreateGlobalBattlePlay;
+        std::function<::GlobalBattlePlay*(PlayManager* driver)> CreateGlobalBattlePlay;
         std::function<void(::GlobalBattlePlay& play, bool debug)> LoadGlobalStage;
         std::function<std::optional<engine::Vector3>(::GlobalBattlePlay& play)> GlobalPlayerPos;
         std::function<void(::GlobalBattlePlay& play)> ResultGlobalBattle;

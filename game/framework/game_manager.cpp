@@ -63,6 +63,7 @@ Routine GameManager::LoadSceneRoutine(std::string sceneName, std::function<void(
     while (loading && !loading->isDone()) co_await engine::WaitForEndOfFrame();
     auto target = engine::Engine::Get().LoadSceneAsync(sceneName);
     while (target && !target->isDone()) co_await engine::WaitForEndOfFrame();
+    if (target) engine::Debug::Log("Scene loaded: " + sceneName);
     if (action) action();
     co_await engine::WaitForFrame();
 }

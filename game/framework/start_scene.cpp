@@ -17,9 +17,12 @@
 #include "game/account/player_info.h"
 #include "game/data/cell_forms.h"
 #include "game/framework/robo_resources.h"
+#include "game/framework/sound_manager.h"
 #include "game/framework/utility_tool.h"
+#include "game/shop/ui_option.h"
 #include "game/text/ui_text_tool.h"
 #include "platform/device/device.h"
+#include "platform/game_services/game_services.h"
 
 namespace {
 
@@ -65,7 +68,37 @@ void StartScene::DeclareFields(engine::FieldTable<StartScene>& f) {
         .Add("uiPatch_Error_RetryText", &StartScene::uiPatch_Error_RetryText)
         .Add("uiPatch_Error_QuitText", &StartScene::uiPatch_Error_QuitText)
         .Add("uiPatch_Error_RetryButton", &StartScene::uiPatch_Error_RetryButton)
-        .Add("uiPatch_Error_QuitButton", &StartScene::uiPatch_Error_QuitButton);
+        .Add("uiPatch_Error_QuitButton", &StartScene::uiPatch_Error_QuitButton)
+        .Add("versionText", &StartScene::versionText)
+        .Add("idField", &StartScene::idField)
+        .Add("loading", &StartScene::loading)
+        .Add("loginButton", &StartScene::loginButton)
+        .Add("playerInfo", &StartScene::playerInfo)
+        .Add("googleLogin", &StartScene::googleLogin)
+        .Add("editorLogin", &StartScene::editorLogin)
+        .Add("appleLogin", &StartScene::appleLogin)
+        .Add("guestLogin", &StartScene::guestLogin)
+        .Add("uiGoogleUpdate", &StartScene::uiGoogleUpdate)
+        .Add("uiGoogleUpdate_StoreButton", &StartScene::uiGoogleUpdate_StoreButton)
+        .Add("uiGoogleUpdate_HideButton", &StartScene::uiGoogleUpdate_HideButton)
+        .Add("logoAni", &StartScene::logoAni)
+        .Add("logoCamera", &StartScene::logoCamera)
+        .Add("logoCanvas", &StartScene::logoCanvas)
+        .Add("uiCamera", &StartScene::uiCamera)
+        .Add("titleCanvas", &StartScene::titleCanvas)
+        .Add("updateText1", &StartScene::updateText1)
+        .Add("updateText2", &StartScene::updateText2)
+        .Add("updateText3", &StartScene::updateText3)
+        .Add("updateText4", &StartScene::updateText4)
+        .Add("updateText5", &StartScene::updateText5)
+        .Add("appNameText", &StartScene::appNameText)
+        .Add("uiGuestLogin", &StartScene::uiGuestLogin)
+        .Add("uiGuestLogin_TitleText", &StartScene::uiGuestLogin_TitleText)
+        .Add("uiGuestLogin_ContentText", &StartScene::uiGuestLogin_ContentText)
+        .Add("uiGuestLogin_ConfirmText", &StartScene::uiGuestLogin_ConfirmText)
+        .Add("uiGuestLogin_CacelText", &StartScene::uiGuestLogin_CacelText)
+        .Add("uiGuestLogin_ConfirmButton", &StartScene::uiGuestLogin_ConfirmButton)
+        .Add("uiGuestLogin_CancelButton", &StartScene::uiGuestLogin_CancelButton);
 }
 
 std::string StartScene::VersionFileUrl() {
@@ -96,16 +129,51 @@ std::string StartScene::LocalText(Infos::UIText key) const {
 }
 
 void StartScene::OnStart() {
-    system_LanguageIdx = UtilityTool::GetSystemIdx(platform::Device::Language());
+    // Steps 1 to 3: the backend's game id, the frame rate, the sound manager.
+    backendGameId = Boot().gameId;
+    engine::Application::SetTargetFrameRate(60);
+    Managers::SoundManager::GetManager();
+    // Steps 4 to 7: everything hidden that waits for its moment, the labels in the device's language.
+    for (engine::SceneObject* hidden : {googleLogin.get(), editorLogin.get(), appleLogin.get(), guestLogin.get()})
+        Show(hidden, false);
     if (downloadSlider) Show(downloadSlider->sceneObject(), false);
     Show(uiDown_Confirm.get(), false);
     Show(uiPatch_Error.get(), false);
+    Show(uiGoogleUpdate.get(), false);
+    Show(uiGuestLogin.get(), false);
+    Show(loading.get(), false);
+    SetText(versionText.get(), platform::Device::ApplicationVersion() + " ver");
+    system_LanguageIdx = UtilityTool::GetSystemIdx(platform::Device::Language());
+    SetText(updateText1.get(), LocalText(Infos::UIText::UPDATE_1));
+    SetText(updateText2.get(), LocalText(Infos::UIText::UPDATE_2));
+    SetText(updateText3.get(), LocalText(Infos::UIText::UPDATE_3));
+    SetText(updateText4.get(), LocalText(Infos::UIText::OK));
+    SetText(updateText5.get(), LocalText(Infos::UIText::CANCEL));
+    SetText(appNameText.get(), LocalText(Infos::UIText::APPNAME));
+    SetText(uiGuestLogin_TitleText.get(), "LOGIN");
+    SetText(uiGuestLogin_ContentText.get(), LocalText(Infos::UIText::LOGIN_1));
+    SetText(uiGuestLogin_ConfirmText.get(), LocalText(Infos::UIText::OK));
+    SetText(uiGuestLogin_CacelText.get(), LocalText(Infos::UIText::CANCEL));
     if (uiDown_ConfirmButton) uiDown_ConfirmButton->onClick.AddListener([this] { OnConfirm_Download(); });
     if (uiDown_CancelButton) uiDown_CancelButton->onClick.AddListener([this] { OnCancel_Download(); });
     if (uiPatch_Error_RetryButton)
         uiPatch_Error_RetryButton->onClick.AddListener([this] { OnRetry_Patch(); });
     if (uiPatch_Error_QuitButton) uiPatch_Error_QuitButton->onClick.AddListener([this] { OnQuit_Patch(); });
+    BindButton(googleLogin.get(), &StartScene::OnClickGoogleLogin);
+    BindButton(guestLogin.get(), &StartScene::OnClickGuestLogin);
+    BindButton(loginButton.get(), &StartScene::OnClickLogin);
+    BindButton(uiGuestLogin_ConfirmButton.get(), &StartScene::ProgressGuestLogin);
+    BindButton(uiGuestLogin_CancelButton.get(), &StartScene::OnCancelGuestLogin);
+    BindButton(uiGoogleUpdate_StoreButton.get(), &StartScene::OnClickGoogleUpdate);
+    BindButton(uiGoogleUpdate_HideButton.get(), &StartScene::HideGoogleUpdate);
+    // Step 8: the game-services sign-in, then the patch step, which reads the version file at once.
+    platform::GameServices::Initialize({true, false, {"profile"}});
+    platform::GameServices::SetDebugLog(true);
+    platform::GameServices::Activate();
     UpdateKorvane(afterPatching);
+    // Steps 9 and 10: the stored options, and the logo beside the patch routine.
+    Shop::UIOption::InitSet();
+    StartRoutine(LogoRoutine(), "LogoRoutine");
 }
 
 void StartScene::UpdateKorvane(Action after) {

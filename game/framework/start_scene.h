@@ -1,5 +1,10 @@
 #pragma once
-// The start scene's script, patch half: before anyone signs in it brings the device's asset bundles up to
+// The start scene's script: the boot. It prepares the frame rate, the sound and the scene's labels, shows
+// the logo, patches the bundles and loads the tables, signs the player in to the backend by the kind of
+// sign-in remembered on the device, checks the server's data version and hands over to the account
+// start-up, which ends in the lobby.
+//
+// Patch half: before anyone signs in it brings the device's asset bundles up to
 // the patch server's versions. It fetches the version file "ServerAssetBundles.ver", sums the sizes of
 // the bundles the bundle cache lacks in their version, asks the player to confirm that download, fetches
 // every listed bundle (from the cache when it holds that version), registers each in RoboResources and
@@ -9,18 +14,26 @@
 // When the version file cannot be fetched nothing could be registered and the tables could not load, so
 // instead of finishing into a broken boot the scene says so ("Connection Error") and offers to try again
 // or to quit.
+//
+// Sign-in half: a failed backend sign-in, version read or account start-up step is never a dead end: the
+// overlay goes, a popup tells the player, and OK tries that step again (cancel quits).
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "backend/client/backend_client.h"
+#include "engine/animation/animation_clip.h"
 #include "engine/assets/hash128.h"
 #include "engine/ui/button.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/slider.h"
+#include "engine/ui/text_input.h"
+#include "game/account/player_info.h"
 #include "game/framework/base_scene.h"
 #include "game/text/text_enums.h"
 
@@ -56,7 +69,80 @@ public:
     engine::Ref<engine::Button> uiPatch_Error_RetryButton;
     engine::Ref<engine::Button> uiPatch_Error_QuitButton;
 
+    // The sign-in: labels, buttons, the overlay, the store-update panel, the guest confirmation, the logo.
+    engine::Ref<engine::Text> versionText;      // the application version and " ver"
+    engine::Ref<engine::TextInput> idField;     // developer sign-in: the custom id
+    engine::Ref<engine::SceneObject> loading;   // the overlay while signing in
+    engine::Ref<engine::Button> loginButton;    // developer sign-in
+    engine::Ref<Infos::PlayerInfo> playerInfo;  // the account singleton (PlayerInfo::Get() when not set)
+    engine::Ref<engine::SceneObject> googleLogin;
+    engine::Ref<engine::SceneObject> editorLogin;
+    engine::Ref<engine::SceneObject> appleLogin;
+    engine::Ref<engine::SceneObject> guestLogin;
+    engine::Ref<engine::SceneObject> uiGoogleUpdate;  // the store-update panel
+    engine::Ref<engine::Button> uiGoogleUpdate_StoreButton;
+    engine::Ref<engine::Button> uiGoogleUpdate_HideButton;
+    engine::AssetRef<engine::AnimationClip> logoAni;  // its length is the logo's time
+    engine::Ref<engine::SceneObject> logoCamera;
+    engine::Ref<engine::SceneObject> logoCanvas;
+    engine::Ref<engine::SceneObject> uiCamera;
+    engine::Ref<engine::SceneObject> titleCanvas;
+    engine::Ref<engine::Text> updateText1;
+    engine::Ref<engine::Text> updateText2;
+    engine::Ref<engine::Text> updateText3;
+    engine::Ref<engine::Text> updateText4;
+    engine::Ref<engine::Text> updateText5;
+    engine::Ref<engine::Text> appNameText;
+    engine::Ref<engine::SceneObject> uiGuestLogin;  // the guest sign-in confirmation
+    engine::Ref<engine::Text> uiGuestLogin_TitleText;
+    engine::Ref<engine::Text> uiGuestLogin_ContentText;
+    engine::Ref<engine::Text> uiGuestLogin_ConfirmText;
+    engine::Ref<engine::Text> uiGuestLogin_CacelText;
+    engine::Ref<engine::Button> uiGuestLogin_ConfirmButton;
+    engine::Ref<engine::Button> uiGuestLogin_CancelButton;
+
     static void DeclareFields(engine::FieldTable<StartScene>& f);
+
+    // What the application gives the boot before the start scene loads.
+    struct BootSettings {
+        std::shared_ptr<backend::BackendClient> backendClient;
+        std::string gameId = "KORVANE";              // the backend's id of the game
+        std::string developerGameId = "KORVANE-DEV";  // the developer sign-in's
+        std::string storeUrl = "https://korvane.example/store";
+        // The developer sign-in with a typed custom id; off in a shipped game.
+        bool allowCustomIdSignIn = false;
+    };
+    static BootSettings& Boot();
+    // The game id the backend client was given (step 1, or the developer sign-in's).
+    inline static std::string backendGameId;
+
+    // ---- the sign-in's state ----
+    Action loginAction;  // what hiding the store-update panel continues with
+    bool isLogin = false;  // a sign-in is in progress; the sign-in operations do nothing meanwhile
+    std::string signedInPlayerId;
+
+    StartScene();
+    // Builds the text tables.
+    void OnCreated() override;
+
+    // Bound to the scene's controls.
+    void OnClickGoogleLogin();  // sign-in with the platform's game services
+    void OnClickGuestLogin();   // shows the guest confirmation unless a sign-in is in progress
+    void OnCancelGuestLogin();
+    void ProgressGuestLogin();  // the guest sign-in by device id
+    void OnClickLogin();        // developer sign-in with the typed id
+    void OnClickGoogleUpdate();  // opens the store page; nothing else changes
+    void HideGoogleUpdate();     // hides the panel and goes on as a current version would
+    void ResetLoading();
+
+    // After patching: the sign-in remembered on the device ("LoginType"), or the buttons.
+    void AutoLogin();
+    // The version check and then the account start-up.
+    void OnLoginSuccess(const backend::SignInResult& loginResult);
+    // A failed step: logged; the overlay goes and the popup's OK runs retry, cancel quits.
+    void OnLoginFailure(const backend::BackendError& error, Action retry);
+    void ShowRetry(Action retry);
+    engine::Routine LogoRoutine();
 
     // ---- the patch step's state ----
     std::vector<AssetBundleVersionEntry> assetBundleVersions;  // this boot's version table, in file order
@@ -69,8 +155,9 @@ public:
     // Run by the patch step once the tables are loaded: the boot's sign-in step.
     Action afterPatching;
 
-    // The boot: takes the device's language, hides the progress bar and the popups, binds the popups'
-    // buttons and starts the patch step with afterPatching as its continuation.
+    // The boot: the game id, 60 frames a second, the sound manager, the scene's labels in the device's
+    // language, the game-services sign-in, the patch step with afterPatching as its continuation (the
+    // automatic sign-in unless replaced), the stored options and the logo.
     void OnStart() override;
 
     // Logs "UnLoad_StartScene.UpdateKorvane" and calls InitializePatches(after).
@@ -109,6 +196,12 @@ public:
     static std::string SizeText(double megabytes);
 
 private:
+    void BindButton(engine::SceneObject* object, void (StartScene::*operation)());
+    void BindButton(engine::Button* button, void (StartScene::*operation)());
+    void SignInWithBackend(const char* loginType);
+    void CheckServerVersion(const backend::SignInResult& loginResult);
+    void StartAccount();
+    Infos::PlayerInfo& Account();
     engine::Routine PatchRoutine(Action after);
     // The text in the device language.
     std::string LocalText(Infos::UIText key) const;

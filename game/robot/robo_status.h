@@ -13,9 +13,6 @@
 #include "game/robot/robo_part.h"
 #include "game/robot/robo_player.h"
 
-// A part set: one slot per RoboPartType (Arm_Left, the weapon, to Pet2); empty slots allowed.
-using RoboParts = std::array<std::shared_ptr<Infos::RoboPart>, 6>;
-
 class RoboStatus {
 public:
     using StatType = Infos::StatType;

@@ -4,6 +4,7 @@
 // state such as bounce counts lives in the copy; a bullet copied from a live one passes on every skill
 // except the counting kind, which is what spawns the copies.
 #include <memory>
+#include <string>
 
 namespace engine {
 class Collider;
@@ -20,6 +21,8 @@ public:
     virtual std::shared_ptr<Skill> Clone() const = 0;
 
     OverlapType overlapType = OverlapType::None;
+    std::string SkillName;  // the skill's class name, the key of its record
+    int SkillCount = 1;     // stacks held
 };
 
 // A skill that changes the bullets it rides on; each hook runs on the bullet's own copy.

@@ -1,5 +1,6 @@
 #include "platform/device/device.h"
 
+#include <cctype>
 #include <cstdlib>
 
 #include "engine/core/application.h"
@@ -25,6 +26,21 @@ SystemLanguage Language() {
     if (setting.empty()) return LanguageFromLocale(DesktopLocale());
     if (const auto named = SystemLanguageFromName(setting)) return *named;
     return LanguageFromLocale(setting);
+}
+
+std::optional<std::string> Region() {
+    // "ko_KR.UTF-8" and "ko_KR@euro" hold the region "KR"; "C", "POSIX" and "ko" hold none.
+    const std::string& setting = Settings().language;
+    const std::string locale = setting.find('_') != std::string::npos ? setting : DesktopLocale();
+    const size_t underscore = locale.find('_');
+    if (underscore == std::string::npos) return std::nullopt;
+    const std::string region = locale.substr(underscore + 1, 2);
+    const bool letters = region.size() == 2 && std::isupper(static_cast<unsigned char>(region[0])) &&
+                         std::isupper(static_cast<unsigned char>(region[1]));
+    if (!letters) return std::nullopt;
+    const size_t after = underscore + 3;
+    if (after < locale.size() && locale[after] != '.' && locale[after] != '@') return std::nullopt;
+    return region;
 }
 
 std::string UniqueIdentifier() {

@@ -9,7 +9,9 @@
 #include "engine/core/log.h"
 #include "engine/core/main_thread_queue.h"
 #include "engine/crypto/crypto.h"
+#include "platform/game_services/local_auth_code.h"
 #include "platform/platform_settings.h"
+#include "platform/store/store_receipt.h"
 
 namespace platform {
 namespace {
@@ -21,7 +23,8 @@ struct State {
     bool initialized = false;
     std::vector<Product> products;
     PurchaseHandlers handlers;
-    std::optional<Product> pending;
+    std::optional<Product> pending;  // waiting for the player's confirmation
+    std::string secret;              // signs the receipts
 };
 
 State& Current() {
@@ -67,35 +70,35 @@ std::vector<Product> SoldProducts(const std::vector<ProductDefinition>& wanted) 
         const int64_t price = cents.at(definition.id).get<int64_t>();
         if (price < 0) throw std::runtime_error("store_prices.json: a negative price for " + definition.id);
         sold.push_back(
-            Product{definition.id, definition.type, title->second, FormatPrice(price), price, currency});
+            Product{definition.id, definition.type, title->second, FormatPrice(price), price, currency, ""});
     }
     return sold;
 }
 
-fs::path PurchasesFile() {
+fs::path SubscriptionsFile() {
     return Settings().dataFolder / "store_purchases.json";
 }
 
-// The kept subscriptions: product id -> transaction id.
-std::map<std::string, std::string> KeptSubscriptions() {
+fs::path PendingFile() {
+    return Settings().dataFolder / "store_pending.json";
+}
+
+// A kept list: transaction id -> product id (pending purchases), or product id -> transaction id
+// (subscriptions).
+std::map<std::string, std::string> ReadKept(const fs::path& file) {
     std::map<std::string, std::string> kept;
-    if (!fs::exists(PurchasesFile())) return kept;
+    if (!fs::exists(file)) return kept;
     try {
-        const json file = ReadJson(PurchasesFile());
-        for (const auto& [productId, transaction] : file.items()) {
-            kept[productId] = transaction.get<std::string>();
-        }
+        const json list = ReadJson(file);
+        for (const auto& [key, value] : list.items()) kept[key] = value.get<std::string>();
     } catch (const std::exception& e) {
-        engine::Debug::LogError(std::string("Store: the kept subscriptions cannot be read: ") + e.what());
+        engine::Debug::LogError("Store: " + file.filename().string() + " cannot be read: " + e.what());
     }
     return kept;
 }
 
 // Written beside the old file and renamed over it, so a crash keeps the old or the new list.
-void KeepSubscription(const std::string& productId, const std::string& transactionId) {
-    auto kept = KeptSubscriptions();
-    kept[productId] = transactionId;
-    const fs::path file = PurchasesFile();
+bool WriteKept(const fs::path& file, const std::map<std::string, std::string>& kept) {
     const fs::path temporary = file.string() + ".tmp";
     std::error_code ec;
     {
@@ -104,9 +107,8 @@ void KeepSubscription(const std::string& productId, const std::string& transacti
         if (!out.flush()) ec = std::make_error_code(std::errc::io_error);
     }
     if (!ec) fs::rename(temporary, file, ec);
-    if (ec)
-        engine::Debug::LogError("Store: cannot keep the subscription in " + file.string() + ": " +
-                                ec.message());
+    if (ec) engine::Debug::LogError("Store: cannot write " + file.string() + ": " + ec.message());
+    return !ec;
 }
 
 void Fail(const std::string& productId, PurchaseFailureReason reason) {
@@ -115,9 +117,9 @@ void Fail(const std::string& productId, PurchaseFailureReason reason) {
     });
 }
 
-void Complete(const Product& product, const std::string& transactionId) {
-    const std::string receipt =
-        json{{"Store", "Desktop"}, {"TransactionId", transactionId}, {"ProductId", product.id}}.dump();
+void Complete(Product product, const std::string& transactionId) {
+    const std::string receipt = IssueStoreReceipt(Current().secret, transactionId, product.id);
+    product.transactionId = transactionId;
     OnMainThread([handler = Current().handlers.onPurchaseCompleted, product, receipt] {
         if (handler) handler(product, receipt);
     });
@@ -133,7 +135,15 @@ void Finish(bool accepted, PurchaseFailureReason declined) {
         return;
     }
     const std::string transactionId = engine::RandomHex(16);
-    if (product.type == ProductType::Subscription) KeepSubscription(product.id, transactionId);
+    if (product.type == ProductType::Subscription) {
+        auto kept = ReadKept(SubscriptionsFile());
+        kept[product.id] = transactionId;
+        WriteKept(SubscriptionsFile(), kept);
+    }
+    // Kept before the game hears of it, so it is reported again if the game stops before granting it.
+    auto pending = ReadKept(PendingFile());
+    pending[transactionId] = product.id;
+    WriteKept(PendingFile(), pending);
     engine::Debug::Log("Store: " + product.id + " bought for " + product.localizedPrice +
                        " (the desktop store takes no money)");
     Complete(product, transactionId);
@@ -166,8 +176,11 @@ void Store::Initialize(const std::vector<ProductDefinition>& products, PurchaseH
     state.handlers = std::move(handlers);
     try {
         auto sold = SoldProducts(products);
+        const auto secret = LoadPlatformSecret(Settings().dataFolder);
         if (sold.empty()) problem = "NoProductsAvailable";
+        if (!secret) problem = "PurchasingUnavailable: no secret to sign the receipts";
         state.products = std::move(sold);
+        state.secret = secret.value_or("");
         state.initialized = problem.empty();
     } catch (const std::exception& e) {
         problem = std::string("PurchasingUnavailable: ") + e.what();
@@ -178,6 +191,10 @@ void Store::Initialize(const std::vector<ProductDefinition>& products, PurchaseH
         if (problem.empty() && onInitialized) onInitialized();
         if (!problem.empty() && onInitializeFailed) onInitializeFailed(problem);
     });
+    if (!problem.empty()) return;
+    for (const auto& [transactionId, productId] : ReadKept(PendingFile())) {
+        if (const Product* product = GetProduct(productId)) Complete(*product, transactionId);
+    }
 }
 
 bool Store::IsInitialized() {
@@ -231,12 +248,22 @@ void Store::RestorePurchases(std::function<void(bool, const std::string&)> done)
         });
         return;
     }
-    for (const auto& [productId, transactionId] : KeptSubscriptions()) {
+    for (const auto& [productId, transactionId] : ReadKept(SubscriptionsFile())) {
         if (const Product* product = GetProduct(productId)) Complete(*product, transactionId);
     }
     OnMainThread([done = std::move(done)] {
         if (done) done(true, "");
     });
+}
+
+void Store::ConfirmPendingPurchase(const std::string& transactionId) {
+    auto pending = ReadKept(PendingFile());
+    if (pending.erase(transactionId) == 0) return;
+    WriteKept(PendingFile(), pending);
+}
+
+std::map<std::string, std::string> Store::PendingPurchases() {
+    return ReadKept(PendingFile());
 }
 
 void Store::ResetForTests() {

@@ -4,12 +4,17 @@
 // the game asks for that is not there is left out, as a store leaves out products it does not sell.
 //
 // A purchase asks the player to confirm it (the setting `purchaseOutcome`: headless it answers itself, `Ask`
-// waits for Confirm()); a confirmed purchase completes without taking any money. Subscriptions are kept in
-// the data folder ("store_purchases.json") so Restore() can report them again. One purchase at a time.
+// waits for Confirm()); a confirmed purchase completes without taking any money and holds no payment data.
+// Its completion carries a signed one-time receipt (store_receipt.h). The purchase then stays pending in the
+// data folder ("store_pending.json") until the game confirms it has granted it (ConfirmPendingPurchase); the
+// next Initialize reports every purchase still pending again, so a purchase the game could not grant before
+// it stopped is not lost. Subscriptions are kept ("store_purchases.json") so Restore() can report them again.
+// One purchase waits for the player at a time.
 //
 // Every answer runs on the main thread (through the engine's main-thread queue), never inside the call.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +35,7 @@ struct Product {
     std::string localizedPrice;  // "$0.99"
     int64_t priceInCents = 0;
     std::string currencyCode;  // "USD"
+    std::string transactionId;  // of the purchase a completion reports; empty in the product list
 };
 
 enum class PurchaseFailureReason {
@@ -48,8 +54,9 @@ struct PurchaseHandlers {
 
 class Store {
 public:
-    // Makes the store ready with those of `products` it sells; `onInitializeFailed(reason)` when its product
-    // list cannot be read or it sells none of them.
+    // Makes the store ready with those of `products` it sells, then reports the purchases still pending
+    // through onPurchaseCompleted; `onInitializeFailed(reason)` when its product list or the receipts' secret
+    // cannot be read or it sells none of the products.
     static void Initialize(const std::vector<ProductDefinition>& products, PurchaseHandlers handlers,
                            std::function<void()> onInitialized,
                            std::function<void(const std::string& reason)> onInitializeFailed);
@@ -62,6 +69,11 @@ public:
     // The purchase waiting for the player's confirmation (setting `Ask`), or null; the window shows it.
     static const Product* PendingConfirmation();
     static void Confirm(bool accepted);
+
+    // The game has granted the purchase of that transaction: it is no longer pending.
+    static void ConfirmPendingPurchase(const std::string& transactionId);
+    // The transactions completed and not yet confirmed by the game, with their product ids.
+    static std::map<std::string, std::string> PendingPurchases();
 
     // Reports every kept subscription again through onPurchaseCompleted, then `done(success, message)`.
     static void RestorePurchases(std::function<void(bool success, const std::string& message)> done);

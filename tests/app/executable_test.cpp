@@ -53,6 +53,10 @@ public:
     }
 
     bool started() const { return pid_ > 0; }
+    bool Running() const {
+        int status = 0;
+        return pid_ > 0 && waitpid(pid_, &status, WNOHANG) == 0;
+    }
     void Signal(int signal) const { kill(pid_, signal); }
 
     // The wait status once it ended; nullopt if it is still running after a (generous) while.
@@ -71,6 +75,17 @@ public:
 private:
     pid_t pid_ = -1;
 };
+
+// The player taps the download confirmation's OK button (the right one) every half second for a minute,
+// until it has opened and closed. Later taps there can only open the store page or retry a failed sign-in,
+// neither of which moves the boot past where the tests look. Answers the input script.
+fs::path WriteDownloadConfirmTaps(const fs::path& folder) {
+    const fs::path taps = folder / "taps.txt";
+    std::string script;
+    for (int i = 1; i <= 120; ++i) script += std::to_string(i * 0.5) + " tap 765 740\n";
+    korvane_test::WriteFile(taps, script);
+    return taps;
+}
 
 // Polls until the file holds the text; false if it never does within a (generous) while.
 bool WaitForText(const fs::path& file, const std::string& text) {
@@ -209,12 +224,7 @@ TEST(GameExecutableTest, PatchesEveryBundleOnceFromThePatchFolderOrAPatchServer)
         std::vector<std::string> environment = {"HOME=" + folder.path().string(), "PATH=/usr/bin:/bin"};
         for (const char* keep : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
             if (const char* value = std::getenv(keep)) environment.push_back(std::string(keep) + "=" + value);
-        // The player taps the confirmation's OK button (the right one) until it has opened and closed; later
-        // taps there hit nothing.
-        const fs::path taps = folder / "taps.txt";
-        std::string script;
-        for (int i = 1; i <= 120; ++i) script += std::to_string(i * 0.5) + " tap 765 740\n";
-        korvane_test::WriteFile(taps, script);
+        const fs::path taps = WriteDownloadConfirmTaps(folder.path());
 
         auto start = [&](const std::string& name) {
             const fs::path log = folder / (name + ".log");
@@ -244,6 +254,96 @@ TEST(GameExecutableTest, PatchesEveryBundleOnceFromThePatchFolderOrAPatchServer)
         EXPECT_EQ(count(second, "[error]"), 0u) << second;
         EXPECT_EQ(count(second, " octets, downloaded"), 0u) << second;
         EXPECT_EQ(count(second, " octets, from the cache"), listed) << second;
+    }
+}
+
+// A device that signed in as a guest before: after patching the boot signs in by itself and starts the
+// account, the same player every time; with the backend inside the game and with korvane-server.
+std::string SignedInPlayer(const std::string& log) {
+    const size_t at = log.find("Signed in: ");
+    if (at == std::string::npos) return "";
+    const size_t start = at + std::string("Signed in: ").size();
+    return log.substr(start, log.find('\n', start) - start);
+}
+
+struct BootRun {
+    korvane_test::TempFolder folder;
+    std::unique_ptr<backend::testing::ServerProcess> server;
+    std::vector<std::string> backendUrl;
+
+    // serverVersion: run korvane-server with the shipped content but this "ServerVersion".
+    void UseServer(const std::optional<std::string>& serverVersion = std::nullopt) {
+        const char* source = std::getenv("KORVANE_SOURCE_DIR");
+        ASSERT_NE(source, nullptr);
+        fs::path content = fs::path(source) / "content" / "backend";
+        if (serverVersion) {
+            fs::copy(content, folder / "backend", fs::copy_options::recursive);
+            korvane_test::WriteFile(folder / "backend" / "game_data" / "ServerVersion.txt", *serverVersion);
+            content = folder / "backend";
+        }
+        server = std::make_unique<backend::testing::ServerProcess>(std::vector<std::string>{
+            "--listen", "127.0.0.1:0", "--db", (folder / "server.db").string(), "--content", content.string()});
+        ASSERT_FALSE(server->Url().empty());
+        backendUrl = {"--backend-url", server->Url()};
+    }
+    void RememberGuest() {
+        korvane_test::WriteFile(folder / "data" / "preferences.json",
+                                R"({"LoginType": {"type": "string", "value": "Guest"}})");
+    }
+    // Starts the game, waits for the text in its log, stops it and answers the log.
+    std::string Start(const std::string& name, const std::string& waitFor, bool expectRunning = true) {
+        const fs::path log = folder / (name + ".log");
+        std::vector<std::string> environment = {"HOME=" + folder.path().string(), "PATH=/usr/bin:/bin"};
+        for (const char* keep : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+            if (const char* value = std::getenv(keep)) environment.push_back(std::string(keep) + "=" + value);
+        // A fresh data folder: the first start asks to confirm the download.
+        std::vector<std::string> args = {"--headless", "--data-dir", (folder / "data").string(), "--log",
+                                         log.string(), "--input", WriteDownloadConfirmTaps(folder.path()).string()};
+        args.insert(args.end(), backendUrl.begin(), backendUrl.end());
+        GameProcess game(args, environment, folder / (name + ".txt"));
+        EXPECT_TRUE(game.started());
+        EXPECT_TRUE(WaitForText(log, waitFor)) << korvane_test::ReadFile(log);
+        // A moment more: the game must still be there, whatever went wrong.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        EXPECT_EQ(game.Running(), expectRunning) << korvane_test::ReadFile(log);
+        game.Signal(SIGTERM);
+        const std::optional<int> status = game.WaitForExit();
+        EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+        return korvane_test::ReadFile(log);
+    }
+};
+
+TEST(GameExecutableTest, SignsInAsTheRememberedGuestAndStartsTheAccountAsTheSamePlayerEachTime) {
+    for (const bool server : {false, true}) {
+        SCOPED_TRACE(server ? "korvane-server" : "the backend inside the game");
+        BootRun run;
+        if (server) run.UseServer();
+        run.RememberGuest();
+        const std::string first = run.Start("first", "GetPlayerCombinedInfo...");
+        const std::string player = SignedInPlayer(first);
+        EXPECT_FALSE(player.empty()) << first;
+        EXPECT_NE(first.find("UpdateUserData Init....."), std::string::npos) << first;
+        const std::string second = run.Start("second", "GetPlayerCombinedInfo...");
+        EXPECT_EQ(SignedInPlayer(second), player) << second;
+    }
+}
+
+TEST(GameExecutableTest, StopsAtTheStoreUpdatePanelForANewerServerAndWaitsOnItsRetryWithoutOne) {
+    {
+        SCOPED_TRACE("server version 10");
+        BootRun run;
+        run.UseServer("10");
+        run.RememberGuest();
+        const std::string log = run.Start("newer", "Server version :10");
+        EXPECT_EQ(log.find("UpdateUserData Init"), std::string::npos) << log;
+    }
+    {
+        SCOPED_TRACE("no server");
+        BootRun run;
+        run.backendUrl = {"--backend-url", "http://127.0.0.1:9"};
+        run.RememberGuest();
+        const std::string log = run.Start("unreachable", "Google Failed to login");
+        EXPECT_EQ(log.find("The retry popup could not open"), std::string::npos) << log;
     }
 }
 

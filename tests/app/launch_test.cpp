@@ -51,6 +51,9 @@ TEST(LaunchOptionsTest, ParsesEveryOptionAndRefusesBadOnes) {
         {{"--screenshot", "shot.png"}, true, ""},
         {{"--screenshot"}, false, "--screenshot needs a value"},
         {{"--screenshot", "shot.png", "--frames", "0"}, false, "--screenshot needs at least one frame"},
+        {{"--backend-url", "http://127.0.0.1:8700", "--allow-custom-id"}, true, ""},
+        {{"--backend-url"}, false, "--backend-url needs a value"},
+        {{"--backend-url", "file:///srv/db"}, false, "--backend-url needs an http://HOST:PORT address"},
     };
     for (const Case& c : cases) {
         std::string error;

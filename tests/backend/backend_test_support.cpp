@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "backend/client/http_transport.h"
+#include "backend/functions/game_functions.h"
 #include "backend/client/in_process_transport.h"
 #include "platform/game_services/local_auth_code.h"
 
@@ -163,6 +164,12 @@ std::string SourceFolder() {
 void UseShippedContent(const std::string& contentFolder) {
     fs::remove_all(contentFolder);
     fs::copy(fs::path(SourceFolder()) / "content" / "backend", contentFolder, fs::copy_options::recursive);
+    // The item functions read the game's tables where they are shipped, beside the backend's content.
+    const fs::path tables = DefaultTablesFolder(contentFolder);
+    fs::remove_all(tables);
+    fs::create_directories(tables);
+    fs::copy(fs::path(SourceFolder()) / "content" / "bundles" / "local" / "Datas" / "Local", tables,
+             fs::copy_options::recursive);
 }
 
 TestBackend::TestBackend(TransportKind kind, bool allowCustomId,

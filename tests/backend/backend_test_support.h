@@ -120,7 +120,8 @@ private:
 
 // The source tree (for the shipped content).
 std::string SourceFolder();
-// Replaces the test content with the shipped backend content (content/backend).
+// Replaces the test content with the shipped backend content (content/backend), with the game's tables
+// beside it where the item functions look for them.
 void UseShippedContent(const std::string& contentFolder);
 
 // Calls a server function and waits for its answer (a transport failure fails the test).

@@ -32,6 +32,31 @@ TEST_F(DeviceTest, TheLanguageSettingWinsOverTheDesktopLocale) {
     }
 }
 
+TEST_F(DeviceTest, TheRegionComesFromALocaleThatNamesOne) {
+    setenv("LC_ALL", "", 1);
+    setenv("LC_MESSAGES", "", 1);
+    setenv("LANG", "de_AT.UTF-8", 1);
+    const struct {
+        const char* setting;
+        std::optional<std::string> region;
+    } cases[] = {
+        {"", "AT"},  // the desktop's locale
+        {"ko_KR.UTF-8", "KR"},
+        {"pt_BR", "BR"},
+        {"fr_FR@euro", "FR"},
+        {"Korean", "AT"},  // a language name names no region: the desktop's
+        {"en_us", std::nullopt},
+        {"en_USA", std::nullopt},
+    };
+    for (const auto& row : cases) {
+        Set([&](PlatformSettings& s) { s.language = row.setting; });
+        EXPECT_EQ(Device::Region(), row.region) << row.setting;
+    }
+    setenv("LANG", "C", 1);
+    Set([&](PlatformSettings& s) { s.language = ""; });
+    EXPECT_EQ(Device::Region(), std::nullopt);
+}
+
 TEST_F(DeviceTest, TheDeviceIdIsMadeOnceAndStaysAcrossRestarts) {
     const std::string first = Device::UniqueIdentifier();
     EXPECT_EQ(first.size(), 32u);

@@ -1,10 +1,13 @@
 // The desktop store: it sells the catalogue's priced products, answers every purchase once on the main
-// thread (completed without money, cancelled, declined, refused), keeps subscriptions for a restore, and
-// says so when its product list cannot be read.
+// thread (completed without money, cancelled, declined, refused) with a signed one-time receipt, keeps a
+// purchase pending until the game confirms it (reporting it again at the next start), keeps subscriptions
+// for a restore, and says so when its product list cannot be read.
 #include <optional>
 #include <vector>
 
 #include "engine/core/log.h"
+#include "platform/game_services/local_auth_code.h"
+#include "platform/store/store_receipt.h"
 #include "platform_fixture.h"
 
 namespace platform::testing {
@@ -16,16 +19,17 @@ protected:
         std::string productId;
         std::string receipt;                          // set when completed
         std::optional<PurchaseFailureReason> reason;  // set when failed
+        std::string transactionId;                    // set when completed
     };
 
     // Makes the store ready with these products and waits for its answer; the failure reason, or "".
     std::string Initialize(const std::vector<ProductDefinition>& products) {
         std::optional<std::string> answer;
         PurchaseHandlers handlers{[this](const Product& product, const std::string& receipt) {
-                                      outcomes.push_back({product.id, receipt, {}});
+                                      outcomes.push_back({product.id, receipt, {}, product.transactionId});
                                   },
                                   [this](const std::string& id, PurchaseFailureReason reason) {
-                                      outcomes.push_back({id, "", reason});
+                                      outcomes.push_back({id, "", reason, ""});
                                   }};
         Store::Initialize(
             products, handlers, [&] { answer = ""; }, [&](const std::string& reason) { answer = reason; });
@@ -134,7 +138,10 @@ TEST_F(StoreTest, ASubscriptionIsRestoredAfterARestartAndAConsumableIsNot) {
     ASSERT_EQ(Initialize(kProducts), "");
     ASSERT_FALSE(Buy("battlepass_1").reason);
     const std::string receipt = outcomes.back().receipt;
-    ASSERT_FALSE(Buy("core_1").reason);
+    Store::ConfirmPendingPurchase(outcomes.back().transactionId);
+    const Outcome consumable = Buy("core_1");
+    ASSERT_FALSE(consumable.reason);
+    Store::ConfirmPendingPurchase(consumable.transactionId);
 
     Reset();  // a restart
     outcomes.clear();
@@ -147,6 +154,63 @@ TEST_F(StoreTest, ASubscriptionIsRestoredAfterARestartAndAConsumableIsNot) {
     ASSERT_EQ(outcomes.size(), 1u);
     EXPECT_EQ(outcomes[0].productId, "battlepass_1");
     EXPECT_EQ(outcomes[0].receipt, receipt);
+}
+
+TEST_F(StoreTest, AReceiptIsSignedForItsOwnTransactionAndProduct) {
+    ASSERT_EQ(Initialize(kProducts), "");
+    const Outcome first = Buy("core_1");
+    const Outcome second = Buy("core_1");
+    const std::string secret = LoadPlatformSecret(data.path()).value();
+    const auto checked = CheckStoreReceipt(secret, first.receipt);
+    ASSERT_TRUE(checked);
+    EXPECT_EQ(checked->productId, "core_1");
+    EXPECT_EQ(checked->transactionId, first.transactionId);
+    EXPECT_NE(first.transactionId, second.transactionId);
+
+    const std::string forgedProduct = IssueStoreReceipt("another secret", first.transactionId, "core_6");
+    std::string changedProduct = first.receipt;
+    changedProduct.replace(changedProduct.find("core_1"), 6, "core_6");
+    const struct {
+        const char* name;
+        std::string receipt;
+    } refused[] = {
+        {"signed with another secret", forgedProduct},
+        {"product changed after signing", changedProduct},
+        {"signature cut", first.receipt.substr(0, first.receipt.size() - 1)},
+        {"extra field", "desktop-receipt:" + first.transactionId + ":core_1:x:" + std::string(64, 'a')},
+        {"not a receipt", "{\"Store\": \"Desktop\"}"},
+        {"empty", ""},
+    };
+    for (const auto& row : refused) EXPECT_FALSE(CheckStoreReceipt(secret, row.receipt)) << row.name;
+}
+
+TEST_F(StoreTest, APurchaseStaysPendingUntilConfirmedAndIsReportedAgainAtTheNextStart) {
+    ASSERT_EQ(Initialize(kProducts), "");
+    const Outcome granted = Buy("core_1");
+    const Outcome notGranted = Buy("hangar");
+    EXPECT_EQ(Store::PendingPurchases().size(), 2u);
+    Store::ConfirmPendingPurchase(granted.transactionId);
+    Store::ConfirmPendingPurchase("no such transaction");
+    EXPECT_EQ(Store::PendingPurchases(),
+              (std::map<std::string, std::string>{{notGranted.transactionId, "hangar"}}));
+
+    for (int start = 0; start < 2; ++start) {  // reported at every start until it is confirmed
+        Reset();
+        outcomes.clear();
+        ASSERT_EQ(Initialize(kProducts), "");
+        ASSERT_TRUE(RunMainThreadUntil([&] { return !outcomes.empty(); }));
+        engine::MainThreadQueue::Main().RunPending();
+        ASSERT_EQ(outcomes.size(), 1u);
+        EXPECT_EQ(outcomes[0].productId, "hangar");
+        EXPECT_EQ(outcomes[0].transactionId, notGranted.transactionId);
+        EXPECT_EQ(outcomes[0].receipt, notGranted.receipt);
+    }
+    Store::ConfirmPendingPurchase(notGranted.transactionId);
+    Reset();
+    outcomes.clear();
+    ASSERT_EQ(Initialize(kProducts), "");
+    engine::MainThreadQueue::Main().RunPending();
+    EXPECT_TRUE(outcomes.empty());
 }
 
 TEST_F(StoreTest, WithoutItsProductListItIsNotReadyAndRefusesPurchases) {

@@ -20,6 +20,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/main_thread_queue.h"
+#include "game/account/fresh_player_info.h"
 #include "game/account/player_info.h"
 #include "game/data/table_fixtures.h"
 #include "game/data/table_support.h"
@@ -36,11 +37,22 @@ inline void WriteAccountContent(const std::filesystem::path& folder) {
         "PC": {"InitialBalance": 100, "RechargeSeconds": 600, "RechargeMax": 100},
         "RT": {"InitialBalance": 8, "RechargeSeconds": 3600, "RechargeMax": 8}
       }})");
-    WriteFile(
-        folder / "rules" / "account.json",
-        R"({"ChapterEntryBattery": 1, "GlobalBattleCostCode": "CO", "GlobalBattleCosts": [80, 160, 300, 400]})");
-    WriteFile(folder / "catalogs" / "ver_0.1.json",
-              R"({"CatalogVersion": "ver_0.1", "Items": [{"ItemId": "RoboPart", "ItemClass": "RoboPart"}]})");
+    WriteFile(folder / "rules" / "account.json", R"({
+      "ChapterEntryBattery": 1, "GlobalBattleCostCode": "CO", "GlobalBattleCosts": [80, 160, 300, 400],
+      "NewAccount": {
+        "PlayerData": {"UserLevel": "0", "ClearInfo": "{}", "LastClickChapter": "1", "LastClickChapterMode": "0",
+                       "GlobalBattleScore": "0", "GlobalBattleStage": "0", "TimeRewardIDX": "0",
+                       "DailyAdmobBattery": "0", "IsTutorial": "0"},
+        "ReadOnlyData": {"UserDaily": "0", "IsReceive": "0", "CurrentpartsetIDX": "0", "PartAdmob": "3",
+                         "PilotAdmob": "3"}}})");
+    WriteFile(folder / "catalogs" / "ver_0.1.json", R"({"CatalogVersion": "ver_0.1", "Items": [
+      {"ItemId": "RoboPart", "ItemClass": "RoboPart"}, {"ItemId": "Pilot", "ItemClass": "Pilot"},
+      {"ItemId": "Itm_UP_N_Stamp", "ItemClass": "Use"}, {"ItemId": "Package_Start", "ItemClass": "Package"}]})");
+    WriteFile(folder / "game_data" / "Achievements_0.1.txt",
+              R"([{"Type": "START_GAME"}, {"Type": "PART_LEVELUP_1"}])");
+    WriteFile(folder / "game_data" / "DailyReward.txt", R"([{"day": 1, "rewardKey1": "Itm_UP_N_Stamp", "rewardValue1": 2}])");
+    WriteFile(folder / "game_data" / "DailyMission_Reward.txt", "[]");
+    WriteFile(folder / "game_data" / "PatchNoteIdx.txt", "4");
 }
 
 // Levels 1 to 6 at 0, 100, 250, 500, 1000 and 2000; level-up cores 10, 20, 30, 40, 50 by position.
@@ -56,7 +68,7 @@ protected:
     void SetUp() override {
         engine::Engine::Get().Reset();
         engine::MainThreadQueue::Main().RunPending();
-        Infos::PlayerInfo::Get() = Infos::PlayerInfo();
+        korvane_test::ForgetPlayerInfo();
         WriteAccountContent(folder / "content");
 
         backend::ServiceOptions options;
@@ -110,7 +122,7 @@ protected:
 
     void TearDown() override {
         Settle();
-        Infos::PlayerInfo::Get() = Infos::PlayerInfo();
+        korvane_test::ForgetPlayerInfo();
         TestTableOwners().clear();
         client.reset();
         engine::MainThreadQueue::Main().RunPending();

@@ -17,6 +17,7 @@
 #include "engine/core/transform.h"
 #include "engine/math/random.h"
 #include "engine/render/camera.h"
+#include "game/account/fresh_player_info.h"
 #include "game/account/player_info.h"
 #include "game/battle/play_manager.h"
 #include "game/battle/stage_gate.h"
@@ -201,7 +202,7 @@ class BattleTest : public korvane_test::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        Infos::PlayerInfo::Get() = Infos::PlayerInfo();
+        korvane_test::ForgetPlayerInfo();
         RoboResources::UnLoadAll();
         engine::Random::Game().Seed(7);
         RegisterArenas({"S", "M", "L", "XL"});
@@ -237,7 +238,7 @@ protected:
         engine::Time::SetTimeScale(1);
         EngineTest::TearDown();
         RoboResources::UnLoadAll();
-        Infos::PlayerInfo::Get() = Infos::PlayerInfo();
+        korvane_test::ForgetPlayerInfo();
     }
 
     // The "stage" bundle with the arenas of the given scales for chapter 1.

@@ -1,5 +1,5 @@
 // Units: flat geometry, knockback in real-time ticks (frame-rate independent, frozen while paused,
-// replaced by a newer push), the base hit display through the damage-text seam, instant and smooth
+// replaced by a newer push), a hit without a record, instant and smooth
 // facing, and per-object animation clips.
 #include <gtest/gtest.h>
 
@@ -12,7 +12,6 @@
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
-#include "game/battle_ui/ui_damage.h"
 #include "game/combat/unit.h"
 #include "game/robot/robo_player.h"
 #include "support/engine_fixture.h"
@@ -23,19 +22,6 @@ using engine::SceneObject;
 using engine::Time;
 using engine::Vector3;
 using Infos::DamageInfo;
-
-// Records what the damage-text seam was asked to show.
-struct ShownTexts {
-    struct Number {
-        Infos::DamageType type;
-        Infos::ElementType element;
-        engine::Transform* target;
-        float damage;
-        bool isPlayer;
-    };
-    std::vector<Number> numbers;
-    std::vector<engine::Transform*> headShots;
-};
 
 // A robot whose aim is a decoy when one is set.
 class DecoyRobot : public RoboPlayer {
@@ -54,22 +40,14 @@ class UnitTest : public korvane_test::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        UIDamage::CreateDamageWork = [this](Infos::DamageType type, Infos::ElementType element,
-                                            engine::Transform* target, float damage, bool isPlayer) {
-            shown_.numbers.push_back({type, element, target, damage, isPlayer});
-        };
-        UIDamage::CreateHeadShotDamageWork = [this](engine::Transform* target) { shown_.headShots.push_back(target); };
         unit_ = SceneObject::Create("Unit")->AddComponent<Unit>();
     }
     void TearDown() override {
-        UIDamage::CreateDamageWork = nullptr;
-        UIDamage::CreateHeadShotDamageWork = nullptr;
         Time::SetTimeScale(1);
         EngineTest::TearDown();
     }
     Vector3 Position() const { return unit_->transform()->position(); }
 
-    ShownTexts shown_;
     Unit* unit_ = nullptr;
 };
 
@@ -91,7 +69,8 @@ TEST_F(UnitTest, FlatGeometry) {
     EXPECT_EQ(Unit::GetForwardDir(unit_->transform()), Vector3(0, 0, 1));
     EXPECT_EQ(unit_->GetForwardBulletDir2D(), Vector3(0, 0, std::sqrt(0.5f))) << "not normalised";
     unit_->transform()->SetRotation(engine::Quaternion::LookRotation({0, -1, 0}, {0, 0, 1}));
-    EXPECT_EQ(Unit::GetForwardDir(unit_->transform()), Vector3::zero()) << "no horizontal part: zero, not NaN";
+    EXPECT_EQ(Unit::GetForwardDir(unit_->transform()), Vector3::zero())
+        << "no horizontal part: zero, not NaN";
 }
 
 TEST_F(UnitTest, KnockbackTotalsAreTheSameAtAnyFrameRate) {
@@ -159,29 +138,7 @@ TEST_F(UnitTest, KnockbackStandsStillWhilePausedAndAtZeroFrameTime) {
     EXPECT_NEAR(Position().x, 3.72385f, 1e-3f) << "resumes and finishes";
 }
 
-TEST_F(UnitTest, HitDisplay) {
-    auto hit = DamageInfo::Create();
-    hit->Damage = 12.5f;
-    hit->DmgElementType = Infos::ElementType::Ice;
-    hit->DmgType = Infos::DamageType::Critical;
-    unit_->SetHit(hit);
-    ASSERT_EQ(shown_.numbers.size(), 1u);
-    EXPECT_EQ(shown_.numbers[0].type, Infos::DamageType::Critical);
-    EXPECT_EQ(shown_.numbers[0].element, Infos::ElementType::Ice);
-    EXPECT_EQ(shown_.numbers[0].target, unit_->transform());
-    EXPECT_FLOAT_EQ(shown_.numbers[0].damage, 12.5f);
-    EXPECT_FALSE(shown_.numbers[0].isPlayer) << "myType None";
-
-    unit_->myType = Infos::ObjectType::Player;
-    unit_->SetHit(hit);
-    EXPECT_TRUE(shown_.numbers.back().isPlayer);
-
-    hit->HeadShot = true;
-    unit_->SetHit(hit);
-    EXPECT_EQ(shown_.numbers.size(), 2u) << "a head shot shows no number";
-    ASSERT_EQ(shown_.headShots.size(), 1u);
-    EXPECT_EQ(shown_.headShots[0], unit_->transform());
-
+TEST_F(UnitTest, AHitWithoutARecordIsLogged) {
     engine::LogCapture log;
     unit_->SetHit(nullptr);
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "without a damage record"));

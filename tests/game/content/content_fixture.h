@@ -20,6 +20,7 @@
 #include "engine/core/fields.h"
 #include "engine/core/log.h"
 #include "engine/math/random.h"
+#include "game/account/fresh_player_info.h"
 #include "game/account/player_info.h"
 #include "game/data/cell_forms.h"
 #include "game/data/data_texts.h"
@@ -68,7 +69,7 @@ inline std::unique_ptr<engine::AssetBundle> OpenShippedBundle(const std::string&
 class ContentTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Infos::PlayerInfo::Get() = Infos::PlayerInfo();
+        korvane_test::ForgetPlayerInfo();
         // The text tables are another set; here every name has a text, so only the tables' own faults log.
         static const int someText = 0;
         const auto* text = reinterpret_cast<const Infos::UIText_Base*>(&someText);
@@ -89,7 +90,7 @@ protected:
             if (line.level != engine::LogLevel::Info) {
                 ADD_FAILURE() << "logged: " << line.text;
             }
-        Infos::PlayerInfo::Get() = Infos::PlayerInfo();
+        korvane_test::ForgetPlayerInfo();
         Infos::DataTexts::Get() = Infos::DataTexts();
         RoboResources::UnLoadAll();
     }

@@ -10,6 +10,7 @@
 #include "engine/core/fields.h"
 #include "engine/core/log.h"
 #include "engine/math/random.h"
+#include "game/account/fresh_player_info.h"
 #include "game/account/player_info.h"
 #include "game/data/data_texts.h"
 
@@ -50,7 +51,7 @@ protected:
     void TearDown() override { Reset(); }
 
     static void Reset() {
-        Infos::PlayerInfo::Get() = Infos::PlayerInfo();
+        korvane_test::ForgetPlayerInfo();
         Infos::DataTexts::Get() = Infos::DataTexts();
         TestTableOwners().clear();
     }

@@ -21,9 +21,11 @@
 #include "engine/net/loopback_server.h"
 #include "engine/ui/interface_system.h"
 #include "engine/ui/ui_raycast.h"
+#include "game/account/fresh_player_info.h"
 #include "game/account/player_info.h"
 #include "game/framework/robo_resources.h"
 #include "game/framework/start_scene.h"
+#include "game/framework/start_scene_fixture.h"
 #include "game/text/text_sources.h"
 #include "game/text/ui_text_tool.h"
 #include "platform/platform_settings.h"
@@ -34,11 +36,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using korvane_test::LoopbackServer;
-
-fs::path SourceTree() {
-    const char* root = std::getenv("KORVANE_SOURCE_DIR");
-    return root ? fs::path(root) : fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
-}
 
 constexpr const char* kVersionPath = "/Korvane/Patches_0.4/ServerAssetBundles.ver";
 std::string BundlePath(const std::string& name) {
@@ -75,26 +72,20 @@ protected:
         EngineTest::SetUp();
         ResetRegistry();
         UITextTool::Release();
-        Infos::PlayerInfo::Get() = Infos::PlayerInfo();
+        korvane_test::ForgetPlayerInfo();
         engine::Random::Game().Seed(5);
         savedPlatform_ = platform::Settings();
         SetDeviceLanguage("English");
-        // The shipped texts, built the way the build builds them.
-        std::map<std::string, nlohmann::ordered_json> assets;
-        std::vector<std::string> problems;
-        ASSERT_TRUE(Infos::BuildTextAssets(SourceTree() / "content" / "text", assets, problems));
-        for (const auto& [name, record] : assets)
-            korvane_test::WriteFile(folder.path() / "resources" / "Datas" / (name + ".json"), record.dump());
+        korvane_test::WriteStartSceneResources(folder.path() / "resources");
         engine::Resources::UnloadAll();
-        sceneTemplate_ = engine::Json::parse(korvane_test::ReadFile(SourceTree() / "content" / "builtin" /
-                                                                    "Scenes" / "StartScene.scene.json"));
+        sceneTemplate_ = korvane_test::StartSceneTemplate();
         ASSERT_TRUE(engine::EngineSettings::SetPatchBaseUrl(server.Url("")));
     }
     void TearDown() override {
         ResetRegistry();
         UITextTool::Release();
         engine::Resources::UnloadAll();
-        Infos::PlayerInfo::Get() = Infos::PlayerInfo();
+        korvane_test::ForgetPlayerInfo();
         platform::Configure(savedPlatform_);
         EngineTest::TearDown();
     }
@@ -175,7 +166,7 @@ protected:
     void Restart() {
         engine::Engine::Get().Reset();
         ResetRegistry();
-        Infos::PlayerInfo::Get() = Infos::PlayerInfo();
+        korvane_test::ForgetPlayerInfo();
     }
     // The requests the server got for the bundle folder and for the version file, as "GET /..." lines.
     std::vector<std::string> Requests() const { return server.requestLog(); }

@@ -16,8 +16,9 @@ using korvane_test::TextLine;
 class UITextCallerTest : public korvane_test::TextTablesTest {
 protected:
     void SetUp() override {
-        TextTablesTest::SetUp();
+        // The account record lives on a scene object: reset the scenes before the fixture makes it.
         engine::Engine::Get().Reset();
+        TextTablesTest::SetUp();
         WriteSource("UI_Text.Entities.tsv", TextFile({
                                                 TextLine("ATK", "", {{kJapanese, "Attack"}}),
                                                 TextLine("OK", "", {{kJapanese, "OK"}}),

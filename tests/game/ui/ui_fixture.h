@@ -21,6 +21,7 @@
 #include "engine/math/random.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/interface_system.h"
+#include "game/account/fresh_player_info.h"
 #include "game/account/player_info.h"
 #include "game/data/data_texts.h"
 #include "game/framework/robo_resources.h"
@@ -52,8 +53,8 @@ protected:
             RoboResources::SetBundle(bundle, ShippedBundle(bundle));
             ASSERT_NE(RoboResources::Find(bundle), nullptr) << bundle;
         }
+        korvane_test::ForgetPlayerInfo();
         Infos::PlayerInfo& player = Infos::PlayerInfo::Get();
-        player = Infos::PlayerInfo();
         // The part and item texts are another area's; here every name has one.
         static const int someText = 0;
         const auto* text = reinterpret_cast<const Infos::UIText_Base*>(&someText);
@@ -73,7 +74,7 @@ protected:
         engine::Application::CancelQuit();
         EngineTest::TearDown();
         UITextTool::Release();
-        Infos::PlayerInfo::Get() = Infos::PlayerInfo();
+        korvane_test::ForgetPlayerInfo();
         Infos::DataTexts::Get() = Infos::DataTexts();
         RoboResources::UnLoadAll();
         engine::Preferences::ResetForTests();

@@ -1,0 +1,13 @@
+#pragma once
+// The options screen. What the boot needs of it comes first: the stored options applied at start.
+namespace Shop {
+
+class UIOption {
+public:
+    // Applies the stored options, writing each missing one with its default first: "Quality" (1: the
+    // render quality level 2, else 0), "BGM", "FX" (effects and interface sounds) and "Voice" (1 on, 0
+    // off), "DashSensor" (0.5) and "VoiceLanguage" (the device's voice language when missing or empty).
+    static void InitSet();
+};
+
+}  // namespace Shop

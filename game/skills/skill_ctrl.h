@@ -1,0 +1,52 @@
+#pragma once
+// The robot's container of held skills and of the skills it has been offered. The skill work builds the
+// container; what the robot and the battle interface read and call of it is here.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/combat/damage_info.h"
+#include "game/skills/skill.h"
+
+class RoboPlayer;
+
+enum class SkillType : int { BulletTransform = 0, Spell = 1, DeadAfter = 2, End = 3 };
+
+// One offer: its running number and the skill's class name.
+struct DropSkill {
+    int DropCount = 0;
+    std::string SkillName;
+};
+
+class SkillCtrl {
+public:
+    virtual ~SkillCtrl() = default;
+
+    // A new empty container bound to the robot.
+    static std::shared_ptr<SkillCtrl> Create(RoboPlayer* player) {
+        auto ctrl = std::make_shared<SkillCtrl>();
+        ctrl->player_ = player;
+        return ctrl;
+    }
+
+    // At most ten offers, oldest first.
+    std::vector<DropSkill> DropSkillList;
+
+    // Takes the offered skill and removes that offer from the list.
+    virtual void SelectDropSkill(const DropSkill& dropSkill) { (void)dropSkill; }
+    // Takes a skill by name. No skill kinds exist yet, so nothing is taken.
+    virtual void AddSkill(const std::string& name) { (void)name; }
+    // The held skills of one family, in the order they were taken.
+    virtual std::vector<std::shared_ptr<Skill>> GetSkillDatas(SkillType type) const {
+        (void)type;
+        return {};
+    }
+    // Lets every held spell see a hit on the robot first; a spell may replace the record.
+    virtual void HitPlayerSkill(RoboPlayer* player, Infos::DamageInfoPtr& damageInfo) {
+        (void)player;
+        (void)damageInfo;
+    }
+
+protected:
+    RoboPlayer* player_ = nullptr;
+};
