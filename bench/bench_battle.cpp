@@ -3,14 +3,10 @@
 // wins), and loading the largest arena with a ten-object layout, its navigation mesh built.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 
 #include "bench/bench_support.h"
 #include "engine/assets/asset_bundle.h"
-#include "engine/assets/layer_settings.h"
-#include "engine/core/application.h"
 #include "engine/core/engine.h"
 #include "engine/core/layers.h"
 #include "engine/core/template.h"
@@ -26,18 +22,10 @@
 namespace {
 
 using namespace engine;
+using bench_support::PatchBundle;
+using bench_support::UseProjectLayers;
 
 constexpr float kStep = 0.02f;
-
-void UseProjectLayers() {
-    static const bool done = [] {
-        const std::filesystem::path source = std::filesystem::path(__FILE__).parent_path().parent_path();
-        const std::filesystem::path scratch = std::filesystem::temp_directory_path() / "korvane-bench-battle";
-        Application::SetPaths(scratch / "data", scratch / "cache", source / "content/builtin");
-        return LayerSettings::ApplyBuiltin();
-    }();
-    if (!done) std::abort();
-}
 
 // The robot standing still with the stick released: the loop aims and fires every pass.
 class StandingRobot : public RoboPlayer {
@@ -53,14 +41,14 @@ struct Battle {
     StandingRobot* robot = nullptr;
 };
 
-// A driver with its parents, a robot at the near end, monsters spread over the far part of a 30 × 40
-// field and walls between them.
+// A driver with its parents and the battle's interface (the monsters' bars), a robot at the near end,
+// monsters spread over the far part of a 30 × 40 field and walls between them.
 Battle MakeBattle(int monsters, int walls, bool monsterBodies) {
-    Engine::Get().Reset();
     UseProjectLayers();
+    bench_support::BattleInterface();
     Random::Game().Seed(3);
     Battle battle;
-    battle.driver = SceneObject::Create("PlayManager")->AddComponent<Managers::PlayManager>();
+    battle.driver = Managers::PlayManager::GetManager();
     for (auto parent : {&Managers::PlayManager::stageParent, &Managers::PlayManager::monsterParent,
                         &Managers::PlayManager::itemParent, &Managers::PlayManager::bulletParent})
         battle.driver->*parent = SceneObject::Create("Parent")->transform();
@@ -110,7 +98,7 @@ BENCHMARK(BM_GetTargetMonsterWithoutAHit)->Unit(benchmark::kMicrosecond);
 
 void BM_LoadStageXL(benchmark::State& state) {
     Battle battle = MakeBattle(0, 0, false);
-    RoboResources::SetBundle("stage", AssetBundle::LoadFromFile(bench_support::PatchBundle("stage")));
+    RoboResources::SetBundle("stage", AssetBundle::LoadFromFile(PatchBundle("stage")));
     auto layout = std::make_unique<Infos::BaseStageInfo>();
     layout->stageScale = Infos::StageScale::XL;
     for (int i = 0; i < 10; ++i) {

@@ -9,7 +9,12 @@
 namespace engine {
 class Collider;
 struct Collision;
+class Transform;
 }  // namespace engine
+namespace Infos {
+class DamageInfo;
+using DamageInfoPtr = std::shared_ptr<DamageInfo>;
+}  // namespace Infos
 class Bullet;
 
 class Skill {
@@ -52,3 +57,12 @@ public:
 
 // Bounces the bullet off walls; a bullet carrying it is not killed by a wall.
 class Skill_BoundingWall : public Skill_BulletTransform {};
+
+// A skill that acts where a monster the robot killed dies.
+class Skill_DeadAfter : public Skill {
+public:
+    virtual void DeadAfterSkill(engine::Transform* monster, const Infos::DamageInfoPtr& playerDamageInfo) {
+        (void)monster;
+        (void)playerDamageInfo;
+    }
+};

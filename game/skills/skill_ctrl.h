@@ -1,6 +1,7 @@
 #pragma once
 // The robot's container of held skills and of the skills it has been offered. The skill work builds the
 // container; what the robot and the battle interface read and call of it is here.
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,8 @@ struct DropSkill {
 
 class SkillCtrl {
 public:
+    using SkillList = std::vector<std::shared_ptr<Skill>>;
+
     virtual ~SkillCtrl() = default;
 
     // A new empty container bound to the robot.
@@ -29,6 +32,9 @@ public:
         return ctrl;
     }
 
+    // The held skills by family, each in the order they were taken.
+    std::map<SkillType, SkillList> skillMap{
+        {SkillType::BulletTransform, {}}, {SkillType::Spell, {}}, {SkillType::DeadAfter, {}}};
     // At most ten offers, oldest first.
     std::vector<DropSkill> DropSkillList;
 
@@ -36,10 +42,10 @@ public:
     virtual void SelectDropSkill(const DropSkill& dropSkill) { (void)dropSkill; }
     // Takes a skill by name. No skill kinds exist yet, so nothing is taken.
     virtual void AddSkill(const std::string& name) { (void)name; }
-    // The held skills of one family, in the order they were taken.
-    virtual std::vector<std::shared_ptr<Skill>> GetSkillDatas(SkillType type) const {
-        (void)type;
-        return {};
+    // The held skills of one family, in the order they were taken (none for a family it does not hold).
+    virtual SkillList GetSkillDatas(SkillType type) const {
+        auto it = skillMap.find(type);
+        return it == skillMap.end() ? SkillList{} : it->second;
     }
     // Lets every held spell see a hit on the robot first; a spell may replace the record.
     virtual void HitPlayerSkill(RoboPlayer* player, Infos::DamageInfoPtr& damageInfo) {

@@ -39,10 +39,11 @@ std::string SourceFile(const std::string& path) {
     return text.str();
 }
 
+// A monster's stand-in template; a boss keeps its template's full HP, so every body has one.
 std::string Body(const std::string& name, const char* component) {
     return engine::Json{{"name", name},
                         {"tag", "Monsters"},
-                        {"components", {{{"type", component}}, {{"type", "CapsuleCollider"}}}}}
+                        {"components", {{{"type", component}, {"fullHp", 1000}}, {{"type", "CapsuleCollider"}}}}}
         .dump();
 }
 
@@ -58,7 +59,7 @@ protected:
         engine::Resources::UnloadAll();
         Base::RegisterBuiltinScenes();
         RoboResources::UnLoadAll();
-        for (const char* name : {"local", "chapter1", "stage", "effect"}) {
+        for (const char* name : {"local", "chapter1", "stage", "effect", "ui"}) {
             auto bundle = Shipped(name);
             ASSERT_NE(bundle, nullptr) << name;
             RoboResources::SetBundle(name, std::move(bundle));
