@@ -4,14 +4,10 @@
 // blocks and hits that are evaded.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <vector>
 
 #include "bench/bench_support.h"
 #include "engine/assets/asset_bundle.h"
-#include "engine/assets/layer_settings.h"
-#include "engine/core/application.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/template.h"
@@ -27,18 +23,9 @@ namespace {
 
 using namespace engine;
 using bench_support::PatchBundle;
+using bench_support::UseProjectLayers;
 
 constexpr float kStep = 0.02f;
-
-void UseProjectLayers() {
-    static const bool done = [] {
-        const std::filesystem::path source = std::filesystem::path(__FILE__).parent_path().parent_path();
-        const std::filesystem::path scratch = std::filesystem::temp_directory_path() / "korvane-bench-robot";
-        Application::SetPaths(scratch / "data", scratch / "cache", source / "content/builtin");
-        return LayerSettings::ApplyBuiltin();
-    }();
-    if (!done) std::abort();
-}
 
 Infos::DamageInfoPtr Record(float) {
     auto record = Infos::DamageInfo::Create();

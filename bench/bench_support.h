@@ -1,9 +1,12 @@
 #pragma once
-// What the benches that read the shipped bundles share: the build's patch folder, interface roots and a
-// battle's interface.
+// What the benches share: the project's layers, the build's patch folder, interface roots and a battle's
+// interface.
+#include <cstdlib>
 #include <filesystem>
 
 #include "engine/assets/asset_bundle.h"
+#include "engine/assets/layer_settings.h"
+#include "engine/core/application.h"
 #include "engine/core/engine.h"
 #include "engine/core/rect_transform.h"
 #include "engine/core/scene_object.h"
@@ -15,6 +18,18 @@
 #include "game/framework/robo_resources.h"
 
 namespace bench_support {
+
+// The project's layers and layer collisions, read from the source tree's built-in resources as the game
+// reads them from its own.
+inline void UseProjectLayers() {
+    static const bool done = [] {
+        const std::filesystem::path source = std::filesystem::path(__FILE__).parent_path().parent_path();
+        const std::filesystem::path scratch = std::filesystem::temp_directory_path() / "korvane-bench";
+        engine::Application::SetPaths(scratch / "data", scratch / "cache", source / "content/builtin");
+        return engine::LayerSettings::ApplyBuiltin();
+    }();
+    if (!done) std::abort();
+}
 
 inline std::filesystem::path PatchBundle(const char* name) {
     return std::filesystem::path(KORVANE_BENCH_PATCH_DIR) / "Korvane" / "Patches_0.4" / "Android" / name;

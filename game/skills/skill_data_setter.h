@@ -1,6 +1,7 @@
 #pragma once
-// The battle scene's registry of one prototype per implemented skill row. The skill work builds it;
-// what the battle interface looks up is here.
+// The battle scene's registry of one prototype per implemented skill row, owned by the battle driver.
+// The skill work builds the registry and the offer roll; what the driver and the battle interface call
+// of it is here.
 #include <string>
 
 #include "game/data/skill_infos.h"
@@ -9,6 +10,8 @@ class SkillDataSetter {
 public:
     virtual ~SkillDataSetter() = default;
 
+    // Builds the registry from the skill table.
+    virtual void Init() {}
     // The registered row of that name; none when there is none.
     virtual Infos::SkillInfo* FindSkill(const std::string& name) {
         (void)name;

@@ -146,6 +146,8 @@ public:  // the tables' rows use the fixture through a reference
         battle->battleHpBarParent = engine::SceneObject::Create("BattleHpBarParent")->transform();
         battle->uiBattleUI = engine::SceneObject::Create("UIBattleUI")->AddComponent<UIBattleUI>();
         battle->uiBattleUI->popUpParent = engine::SceneObject::Create("PopUpParent")->transform();
+        // The driver's first frame clears the battle options; in a battle they are set after it.
+        Frames(1);
     }
     void TearDown() override {
         korvane_test::ForgetPlayerInfo();
