@@ -16,6 +16,7 @@
 #include "game/battle/play_manager.h"
 #include "game/battle_ui/ui_battle_ui.h"
 #include "game/framework/robo_resources.h"
+#include "game/ui/fill_parent.h"
 
 namespace bench_support {
 
@@ -33,18 +34,6 @@ inline void UseProjectLayers() {
 
 inline std::filesystem::path PatchBundle(const char* name) {
     return std::filesystem::path(KORVANE_BENCH_PATCH_DIR) / "Korvane" / "Patches_0.4" / "Android" / name;
-}
-
-// A rectangle that fills its parent.
-inline engine::RectTransform* Root(const char* name, engine::Transform* parent) {
-    engine::RectTransform* rect =
-        engine::SceneObject::Create(name, engine::TransformKind::Rect)->rectTransform();
-    if (parent) rect->SetParent(parent, false);
-    rect->SetAnchorMin({0, 0});
-    rect->SetAnchorMax({1, 1});
-    rect->SetOffsetMin({0, 0});
-    rect->SetOffsetMax({0, 0});
-    return rect;
 }
 
 // A fresh scene with a battle's interface, as the battle scene has it: the cameras, the canvas, the
@@ -70,14 +59,14 @@ inline engine::Transform* BattleInterface() {
     auto* uiCamera = ui->AddComponent<Camera>();
     uiCamera->SetOrthographic(true);
     uiCamera->SetOrthographicSize(960);
-    RectTransform* canvas = Root("Canvas", nullptr);
+    RectTransform* canvas = ui_support::CreateFilling("Canvas", nullptr);
     canvas->sceneObject()->AddComponent<Canvas>();
     canvas->sceneObject()->AddComponent<CanvasScaler>();
     Managers::PlayManager* driver = Managers::PlayManager::GetManager();
-    driver->battleHpBarParent = Root("BattleHpBarParent", canvas);
-    driver->battleUIparent = Root("BattleUIParent", canvas);
-    UIBattleUI* hud = Root("UIBattleUI", canvas)->sceneObject()->AddComponent<UIBattleUI>();
-    hud->popUpParent = Root("PopUpParent", hud->transform());
+    driver->battleHpBarParent = ui_support::CreateFilling("BattleHpBarParent", canvas);
+    driver->battleUIparent = ui_support::CreateFilling("BattleUIParent", canvas);
+    UIBattleUI* hud = ui_support::CreateFilling("UIBattleUI", canvas)->sceneObject()->AddComponent<UIBattleUI>();
+    hud->popUpParent = ui_support::CreateFilling("PopUpParent", hud->transform());
     driver->uiBattleUI = hud;
     return main->transform();
 }

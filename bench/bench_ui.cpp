@@ -12,6 +12,7 @@
 #include "engine/core/rect_transform.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/layout.h"
+#include "game/ui/fill_parent.h"
 #include "game/account/player_info.h"
 #include "game/data/data_texts.h"
 #include "game/framework/robo_resources.h"
@@ -21,7 +22,7 @@ namespace {
 
 using namespace engine;
 using bench_support::PatchBundle;
-using bench_support::Root;
+using ui_support::CreateFilling;
 
 // A fresh scene with the interface roots, and 200 items: parts and gold in turn.
 RectTransform* Scene(std::vector<ItemPtr>& items) {
@@ -40,11 +41,11 @@ RectTransform* Scene(std::vector<ItemPtr>& items) {
     (void)loaded;
     // The account is a scene object: the reset took it, so the new one loads the tables again.
     Infos::PlayerInfo::Get().LoadLocalFile();
-    RectTransform* canvas = Root("Canvas", nullptr);
+    RectTransform* canvas = CreateFilling("Canvas", nullptr);
     canvas->sceneObject()->AddComponent<Canvas>();
     canvas->sceneObject()->AddComponent<CanvasScaler>();
-    RectTransform* safeArea = Root("SafeArea", canvas);
-    Root("UIParent", safeArea);
+    RectTransform* safeArea = CreateFilling("SafeArea", canvas);
+    CreateFilling("UIParent", safeArea);
     items.clear();
     for (int i = 0; i < 200; ++i)
         items.push_back(Infos::PlayerInfo::Get().CreateDropItem(

@@ -1,6 +1,7 @@
 #include "game/framework/base_scene.h"
 
 #include "engine/core/application.h"
+#include "game/framework/start_scene.h"
 
 namespace Base {
 
@@ -16,7 +17,7 @@ void BaseScene::OnDestroyed() {
 }
 
 void Scene::GoStoreToUpdate() {
-    engine::Application::OpenURL(storeAddress);
+    engine::Application::OpenURL(StartScene::Boot().storeUrl);
     engine::Application::Quit();
 }
 

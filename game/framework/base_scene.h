@@ -31,9 +31,8 @@ public:
     void OnCreated() override {}
     void OnUpdate() override {}
 
-    // Opens the store page (a setting) and quits; the store-update prompt has its own operation.
+    // Opens the store page (the boot's setting) and quits; the store-update prompt has its own operation.
     void GoStoreToUpdate();
-    inline static std::string storeAddress = "https://korvane.example/store";
 };
 
 }  // namespace Base

@@ -3,7 +3,6 @@
 #include "engine/assets/resources.h"
 #include "engine/core/application.h"
 #include "engine/core/log.h"
-#include "game/framework/base_scene.h"
 
 bool ServerSettings::IsBackendUrl(const std::string& url) {
     return url.empty() || (url.rfind("http://", 0) == 0 && url.size() > 7);
@@ -32,6 +31,5 @@ std::string ServerSettings::ApplyBuiltin(StartScene::BootSettings& boot, const s
                                   "resources at " + engine::Application::builtinResourcesPath().string() +
                                   "; the backend inside the game and the default ids are used");
     }
-    Base::Scene::storeAddress = boot.storeUrl;
     return commandLineUrl.empty() ? backendUrl : commandLineUrl;
 }

@@ -6,6 +6,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/template.h"
 #include "game/framework/robo_resources.h"
+#include "game/ui/fill_parent.h"
 #include "game/ui/ui_templates.h"
 
 namespace {
@@ -28,12 +29,7 @@ Transform* FindRoot(engine::Ref<Transform>& cache, std::string_view name) {
 void Fill(Transform* transform) {
     transform->SetLocalScale(engine::Vector3::one());
     transform->SetLocalPosition(engine::Vector3::zero());
-    if (auto* rect = dynamic_cast<engine::RectTransform*>(transform)) {
-        rect->SetAnchorMin({0, 0});
-        rect->SetAnchorMax({1, 1});
-        rect->SetOffsetMin({0, 0});
-        rect->SetOffsetMax({0, 0});
-    }
+    if (auto* rect = dynamic_cast<engine::RectTransform*>(transform)) ui_support::FillParent(rect);
 }
 
 }  // namespace

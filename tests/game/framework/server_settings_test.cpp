@@ -8,7 +8,6 @@
 #include "engine/assets/resources.h"
 #include "engine/core/application.h"
 #include "engine/core/log.h"
-#include "game/framework/base_scene.h"
 #include "game/framework/server_settings.h"
 #include "support/test_files.h"
 
@@ -21,7 +20,6 @@ class ServerSettingsTest : public ::testing::Test {
 protected:
     void TearDown() override {
         engine::Resources::UnloadAll();
-        Base::Scene::storeAddress = StartScene::BootSettings().storeUrl;
     }
     // Writes the settings file (none when text is empty) and applies it.
     std::string Apply(const std::string& text, const std::string& commandLine = "") {
@@ -65,7 +63,6 @@ TEST_F(ServerSettingsTest, AFileNamesTheServerAndTheCommandLineWins) {
     EXPECT_EQ(boot.gameId, "G1");
     EXPECT_EQ(boot.developerGameId, "G1-DEV");
     EXPECT_EQ(boot.storeUrl, "https://store.example/g1");
-    EXPECT_EQ(Base::Scene::storeAddress, "https://store.example/g1") << "one store page for every scene";
     EXPECT_EQ(Apply(text, "http://127.0.0.1:9000"), "http://127.0.0.1:9000");
     EXPECT_TRUE(log.Lines().empty());
 }

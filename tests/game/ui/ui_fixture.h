@@ -26,6 +26,7 @@
 #include "game/data/data_texts.h"
 #include "game/framework/robo_resources.h"
 #include "game/text/ui_text_tool.h"
+#include "game/ui/fill_parent.h"
 #include "game/ui/ui_base.h"
 #include "support/engine_fixture.h"
 
@@ -83,13 +84,7 @@ protected:
     }
 
     static engine::RectTransform* Rect(const std::string& name, engine::Transform* parent) {
-        engine::RectTransform* rect = engine::SceneObject::Create(name, engine::TransformKind::Rect)->rectTransform();
-        if (parent) rect->SetParent(parent, false);
-        rect->SetAnchorMin({0, 0});
-        rect->SetAnchorMax({1, 1});
-        rect->SetOffsetMin({0, 0});
-        rect->SetOffsetMax({0, 0});
-        return rect;
+        return ui_support::CreateFilling(name, parent);
     }
     void MakeRoots() {
         canvas = Rect("Canvas", nullptr);
