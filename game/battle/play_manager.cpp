@@ -18,6 +18,7 @@
 #include "game/account/cloud_data_info.h"
 #include "game/account/player_info.h"
 #include "game/account/user.h"
+#include "game/battle/driver_wiring.h"
 #include "game/battle/drop_item_setter.h"
 #include "game/battle/fade_setter.h"
 #include "game/battle/stage_gate.h"
@@ -118,6 +119,7 @@ void PlayManager::OnStart() {
     };
     findParent(battleUIparent, "BattleUIParent");
     findParent(battleHpBarParent, "BattleHpBarParent");
+    WireDriver(*this);
     if (!targetEffectPT) targetEffectPT = RoboResources::Load<engine::TemplateAsset>("Prefabs/Effect/TargetEffect", "effect");
     StartRoutine(WaitTargetMosnter(findMonsterTargetDelay), "WaitTargetMosnter");
     reviveCount = 1;

@@ -3,41 +3,14 @@
 // opens the gate, the robot walks in, the fade's event loads index 1, and every later gate trip loads its
 // arena and layout up to index 30 without an error. Monsters and characters are built elsewhere; a
 // fixture bundle stands in for their templates.
-#include <fstream>
-#include <sstream>
-
 #include "battle_fixture.h"
-#include "engine/assets/asset_bundle.h"
-#include "engine/assets/resources.h"
-#include "engine/core/application.h"
-#include "engine/core/main_thread_queue.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
-#include "game/account/account_fixture.h"
-#include "game/data/data_texts.h"
-#include "game/framework/game_manager.h"
-#include "game/framework/game_scenes.h"
+#include "scene_run_fixture.h"
 
 namespace {
 
 using battle_fixture::DriverRobot;
-using korvane_test::AccountTest;
-
-std::unique_ptr<engine::AssetBundle> Shipped(const std::string& name) {
-    return engine::AssetBundle::LoadFromFile(std::filesystem::path(KORVANE_PATCH_DIR) / "Korvane" / "Patches_0.4" /
-                                             "Android" / name);
-}
-
-std::string SourceFile(const std::string& path) {
-    const char* root = std::getenv("KORVANE_SOURCE_DIR");
-    const std::filesystem::path source =
-        root ? std::filesystem::path(root)
-             : std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
-    std::ifstream in(source / path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // A monster's stand-in template; a boss keeps its template's full HP, so every body has one.
 std::string Body(const std::string& name, const char* component) {
@@ -47,23 +20,10 @@ std::string Body(const std::string& name, const char* component) {
         .dump();
 }
 
-class ChapterRunTest : public AccountTest {
+class ChapterRunTest : public korvane_test::SceneRunTest {
 protected:
     void SetUp() override {
-        korvane_test::WriteFile(folder / "content" / "game_data" / "DropTable_1_0.4.txt",
-                                SourceFile("content/backend/game_data/DropTable_1_0.4.txt"));
-        AccountTest::SetUp();
-        Record().IsTutorial = false;
-        saved_ = engine::Application::builtinResourcesPath();
-        engine::Application::SetPaths(folder / "data", folder / "cache", KORVANE_RESOURCES_DIR);
-        engine::Resources::UnloadAll();
-        Base::RegisterBuiltinScenes();
-        RoboResources::UnLoadAll();
-        for (const char* name : {"local", "chapter1", "stage", "effect", "ui"}) {
-            auto bundle = Shipped(name);
-            ASSERT_NE(bundle, nullptr) << name;
-            RoboResources::SetBundle(name, std::move(bundle));
-        }
+        SceneRunTest::SetUp();
         std::map<std::string, std::string> monsters;
         for (const char* kind : {"MeleeTracking", "MeleeRush", "MeleeBanzai", "MeleeJumping", "MeleeFly",
                                  "Boss_TvGuygun", "Boss_SwordBot", "HealingHeartDrone"})
@@ -75,41 +35,13 @@ protected:
             "npc", korvane_test::MakeBundle({{"Models/Npc/Npc_Operator_1.template.json",
                                               R"({"name": "Npc_Operator_1", "components": [{"type": "Npc", "myType": 3}]})"}},
                                             "npc"));
-        // Text look-ups belong to the text tables, another set; here every name has a text.
-        static const int someText = 0;
-        const auto* text = reinterpret_cast<const Infos::UIText_Base*>(&someText);
-        Infos::DataTexts& texts = Infos::DataTexts::Get();
-        texts.GetUIRoboPartNameText = [text](const std::string&) { return text; };
-        texts.GetUIRoboPartDescText = [text](Infos::UIRoboPartDescKey) { return text; };
-        texts.GetUIUseItemTextEntity = [text](Infos::UIUseItemKey) { return text; };
-        Player().LoadLocalFile();
-    }
-    void TearDown() override {
-        Infos::DataTexts::Get() = Infos::DataTexts();
-        RoboResources::UnLoadAll();
-        engine::Resources::UnloadAll();
-        engine::Application::SetPaths(folder / "data", folder / "cache", saved_);
-        engine::Time::SetTimeScale(1);
-        AccountTest::TearDown();
     }
 
-    // Frames of 1/60 s with the backend's answers taken in, until done holds or the seconds run out.
-    bool RunUntil(const std::function<bool()>& done, float seconds) {
-        for (float t = 0; t < seconds; t += 1.0f / 60) {
-            if (done()) return true;
-            engine::Engine::Get().RunFrames(1, 1.0f / 60);
-            engine::MainThreadQueue::Main().RunPending();
-            if (static_cast<int>(t * 60) % 30 == 0) Settle();
-        }
-        return done();
-    }
-
-    std::filesystem::path saved_;
     engine::LogCapture log;
 };
 
 TEST_F(ChapterRunTest, TheFirstChapterLoadsEveryStageThroughTheGateAndTheFade) {
-    Managers::GameManager::GetManager()->LoadChapter(1, 0, 31, Managers::PlayType::BasicNormalMode, std::nullopt);
+    StartFirstChapter();
     ASSERT_TRUE(RunUntil([] { return Managers::PlayManager::FindExisting() != nullptr; }, 5));
     Managers::PlayManager* driver = Managers::PlayManager::FindExisting();
     DriverRobot* robot = nullptr;

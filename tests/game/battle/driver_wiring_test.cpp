@@ -1,0 +1,149 @@
+// A real battle with nothing standing in for the driver's calls: the scene change starts the first
+// chapter from the packed bundles and the in-process backend, and the driver reaches the real robot (the
+// starting set, built from the shipped models), the touch area, the stick and the heads-up display of the
+// installed battle scene. Screens that are not built yet (the start roulette, the revive popup, the
+// result panel) must not hold the run.
+#include <string>
+
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/input/input_script.h"
+#include "engine/input/input_system.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/interface_system.h"
+#include "game/battle/stage_gate.h"
+#include "game/battle/stage_setter.h"
+#include "game/battle_ui/joy_stick_ctrl.h"
+#include "game/battle_ui/touch_area.h"
+#include "game/battle_ui/ui_battle_ui.h"
+#include "game/data/item_manager.h"
+#include "game/data/robo_static.h"
+#include "game/robot/pilot.h"
+#include "game/robot/robo_player.h"
+#include "scene_run_fixture.h"
+
+namespace {
+
+using engine::Vector3;
+
+class DriverWiringTest : public korvane_test::SceneRunTest {
+protected:
+    void SetUp() override {
+        SceneRunTest::SetUp();
+        // The starting robot: Juin with the Normal soul set and assault rifle.
+        Player().currentPilot = Infos::Pilot::Create(Player().PilotInfos->FindPilotInfo("Juin"), 1,
+                                                     RoboStatic::PilotInitAbiltyPoint, Infos::PilotRank::C_Rank,
+                                                     std::nullopt, "");
+        const char* parts[] = {"Cha_AL_AssaultRifle01", "Arm_Soul", "Body_Soul", "Leg_Soul"};
+        for (size_t slot = 0; slot < std::size(parts); ++slot)
+            Player().currentPartSets[slot] = Infos::ItemManager::RoboPart_Create(
+                false, Player().RoboPartInfos->FindRoboPartData(parts[slot]),
+                std::vector<Infos::ItemOption>{Infos::ItemOption::Create(Infos::ItemOptionKey::Rank, 0, "")});
+        engine::InputSystem::Install();
+        engine::InterfaceSystem::Install();
+        engine::UiScreen::SetSize({1080, 1920});
+    }
+
+    // The first chapter up to the load of its index 0.
+    Managers::PlayManager* StartChapter() {
+        StartFirstChapter();
+        Managers::PlayManager* driver = nullptr;
+        EXPECT_TRUE(RunUntil(
+            [&] {
+                driver = Managers::PlayManager::FindExisting();
+                return driver && driver->stage == 1;
+            },
+            10))
+            << "the drop table came and index 0 loaded";
+        return driver;
+    }
+
+    void Play(const std::string& script) {
+        std::string error;
+        std::optional<engine::InputScript> parsed = engine::InputScript::Parse(script, error);
+        ASSERT_TRUE(parsed) << error;
+        engine::InputSystem::Install().PlayScript(std::move(*parsed));
+    }
+
+    static std::string Shown(const engine::Text* text) {
+        if (!text) return "(no text)";
+        return text->sceneObject()->activeSelf() ? text->text : "(hidden)";
+    }
+};
+
+TEST_F(DriverWiringTest, TheRealRobotIsSteeredByTheStickAndTheDisplayShowsTheStage) {
+    Managers::PlayManager* driver = StartChapter();
+    ASSERT_NE(driver, nullptr);
+    ASSERT_TRUE(driver->RoboPlayer) << "the run made its robot";
+    RoboPlayer* robot = driver->RoboPlayer.get();
+    ASSERT_TRUE(robot->Status && robot->weapon) << "built from the starting set";
+    ASSERT_TRUE(driver->StageSetter && driver->StageSetter->playerPoint);
+    const Vector3 start = driver->StageSetter->playerPoint->position();
+    EXPECT_LT(Vector3::Distance(robot->transform()->position(), start), 1e-3f) << "at the start point";
+
+    // The scene's own interface, found by the driver.
+    TouchArea* touch = driver->touchArea.get();
+    JoyStickCtrl* stick = driver->joyStick.get();
+    UIBattleUI* hud = driver->uiBattleUI.get();
+    ASSERT_TRUE(touch && stick && hud);
+    EXPECT_EQ(touch->joyStick.get(), stick);
+    EXPECT_TRUE(stick->reset) << "the stage load";
+    EXPECT_EQ(Shown(hud->stageText.get()), "0");
+    EXPECT_EQ(Shown(hud->stageMaxText.get()), "/30");
+    EXPECT_EQ(Shown(hud->waveText.get()), "(hidden)");
+    EXPECT_EQ(Shown(hud->timerText.get()), "(hidden)");
+    EXPECT_TRUE(hud->chapterBattleUI->activeSelf());
+    EXPECT_FALSE(hud->globalBattleUI->activeSelf());
+
+    // The start roulette has no panel yet: the first pass goes on at once, with the way on open.
+    ASSERT_TRUE(RunUntil([&] { return driver->updateInit; }, 3));
+    EXPECT_EQ(engine::Time::timeScale(), 1);
+    EXPECT_TRUE(driver->StageSetter->gate->OpenGate());
+
+    struct PauseCase {
+        bool pause;
+        float timeScale;
+    };
+    for (const PauseCase& c : {PauseCase{true, 0}, PauseCase{false, 1}}) {
+        SCOPED_TRACE(c.pause);
+        driver->SetPauseTime(c.pause);
+        EXPECT_EQ(engine::Time::timeScale(), c.timeScale);
+        EXPECT_EQ(touch->image->raycastTarget, !c.pause);
+        EXPECT_EQ(stick->reset, c.pause);
+    }
+
+    // A slow drag upwards: the stick points up the screen and the loop walks the robot away from the
+    // camera, on the arena's floor.
+    Play("0.1 drag 0 540 500 540 900 1.0\n");
+    RunUntil([] { return false; }, 0.7f);
+    EXPECT_NEAR(stick->Value.x, 0, 1e-4f);
+    EXPECT_NEAR(stick->Value.y, 1, 1e-4f);
+    const Vector3 walked = robot->transform()->position() - start;
+    EXPECT_GT(walked.z, 0.5f);
+    EXPECT_NEAR(walked.x, 0, 0.05f);
+    RunUntil([] { return false; }, 0.6f);
+    EXPECT_EQ(stick->Value, engine::Vector2::zero());
+
+    // The next stage load sets the stick's reset again and the display shows its index.
+    EXPECT_FALSE(stick->reset) << "the touch cleared it";
+    driver->LoadFadeStart();
+    ASSERT_TRUE(RunUntil([&] { return driver->stage == 2; }, 3));
+    EXPECT_TRUE(stick->reset);
+    EXPECT_EQ(Shown(hud->stageText.get()), "1");
+    EXPECT_EQ(driver->RoboPlayer.get(), robot) << "one robot for the run";
+}
+
+TEST_F(DriverWiringTest, ALostRunWithoutItsScreensGoesBackToTheLobby) {
+    Managers::PlayManager* driver = StartChapter();
+    ASSERT_NE(driver, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return driver->updateInit; }, 3));
+    ASSERT_TRUE(driver->RoboPlayer);
+    // A death with the paid revive left: the popup would pause and ask; without it the run ends, and
+    // without the result panel the lobby comes back with the clock running.
+    driver->RoboPlayer->destroyed = true;
+    ASSERT_TRUE(RunUntil([&] { return log.Contains("Scene loaded: LobbyScene"); }, 8));
+    EXPECT_EQ(engine::Time::timeScale(), 1);
+    EXPECT_EQ(Managers::PlayManager::FindExisting(), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+#pragma once
+// A run of the installed battle scene started as the lobby starts one: a fresh account on the in-process
+// backend, which serves the first chapter's shipped drop table, the built-in scenes and resources, the
+// packed bundles a chapter run reads (the robot's models included), and frames that take the backend's
+// answers in.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+#include "engine/assets/resources.h"
+#include "engine/core/application.h"
+#include "engine/core/engine.h"
+#include "engine/core/main_thread_queue.h"
+#include "engine/core/time.h"
+#include "game/account/account_fixture.h"
+#include "game/battle/play_manager.h"
+#include "game/data/data_texts.h"
+#include "game/framework/game_manager.h"
+#include "game/framework/game_scenes.h"
+#include "game/framework/robo_resources.h"
+#include "game/ui/ui_fixture.h"
+
+namespace korvane_test {
+
+class SceneRunTest : public AccountTest {
+protected:
+    void SetUp() override {
+        WriteFile(folder / "content" / "game_data" / "DropTable_1_0.4.txt",
+                  ReadFile(SourceTree() / "content" / "backend" / "game_data" / "DropTable_1_0.4.txt"));
+        AccountTest::SetUp();
+        Record().IsTutorial = false;
+        saved_ = engine::Application::builtinResourcesPath();
+        engine::Application::SetPaths(folder / "data", folder / "cache", KORVANE_RESOURCES_DIR);
+        engine::Resources::UnloadAll();
+        Base::RegisterBuiltinScenes();
+        RoboResources::UnLoadAll();
+        for (const char* name : {"local", "chapter1", "stage", "effect", "ui", "robopart"}) {
+            RoboResources::SetBundle(name, ShippedBundle(name));
+            ASSERT_NE(RoboResources::Find(name), nullptr) << name;
+        }
+        // Text look-ups belong to the text tables, another set; here every name has a text.
+        static const int someText = 0;
+        const auto* text = reinterpret_cast<const Infos::UIText_Base*>(&someText);
+        Infos::DataTexts& texts = Infos::DataTexts::Get();
+        texts.GetUIRoboPartNameText = [text](const std::string&) { return text; };
+        texts.GetUIRoboPartDescText = [text](Infos::UIRoboPartDescKey) { return text; };
+        texts.GetUIUseItemTextEntity = [text](Infos::UIUseItemKey) { return text; };
+        Player().LoadLocalFile();
+    }
+    void TearDown() override {
+        Infos::DataTexts::Get() = Infos::DataTexts();
+        RoboResources::UnLoadAll();
+        engine::Resources::UnloadAll();
+        engine::Application::SetPaths(folder / "data", folder / "cache", saved_);
+        engine::Time::SetTimeScale(1);
+        AccountTest::TearDown();
+    }
+
+    // Frames of 1/60 s with the backend's answers taken in, until done holds or the seconds run out.
+    bool RunUntil(const std::function<bool()>& done, float seconds) {
+        for (float t = 0; t < seconds; t += 1.0f / 60) {
+            if (done()) return true;
+            engine::Engine::Get().RunFrames(1, 1.0f / 60);
+            engine::MainThreadQueue::Main().RunPending();
+            if (static_cast<int>(t * 60) % 30 == 0) Settle();
+        }
+        return done();
+    }
+
+    // The lobby's start of the first chapter, from index 0 of its 31.
+    static void StartFirstChapter() {
+        Managers::GameManager::GetManager()->LoadChapter(1, 0, 31, Managers::PlayType::BasicNormalMode,
+                                                         std::nullopt);
+    }
+
+private:
+    std::filesystem::path saved_;
+};
+
+}  // namespace korvane_test
