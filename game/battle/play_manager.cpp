@@ -1,6 +1,7 @@
 #include "game/battle/play_manager.h"
 
 #include "engine/core/log.h"
+#include "game/ui/ui_popup.h"
 
 namespace Managers {
 
@@ -19,6 +20,14 @@ void PlayManager::GameStart(int chapter, int stage, int maxStage, PlayType playT
 void PlayManager::GlobalBattleStart() {
     CurrentPlayType = PlayType::GlobalBattle;
     engine::Debug::Log("GlobalBattleStart");
+}
+
+std::vector<Monster*> PlayManager::GetMonsters() {
+    return {};
+}
+
+void PlayManager::PushBattlePopUp(const std::string& text) {
+    if (battlePopUp) battlePopUp->AddText(text);
 }
 
 }  // namespace Managers

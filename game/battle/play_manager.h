@@ -3,6 +3,8 @@
 // battle scene calls; the driver itself fills them in.
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "game/battle/play_type.h"
 #include "game/battle/quit_game_info.h"
@@ -13,6 +15,8 @@
 #include "game/robot/robo_player.h"
 
 class JoyStickCtrl;
+class Monster;
+class PushPopUp;
 class SkillDataSetter;
 class TouchArea;
 class UIBattleUI;
@@ -36,6 +40,7 @@ public:
     engine::Ref<engine::Transform> battleHpBarParent;  // hit-point bars
     engine::Ref<UIHpBar> bossHpbar;
     engine::Ref<UIBattleUI> uiBattleUI;
+    engine::Ref<PushPopUp> battlePopUp;  // the battle's toast stack
     std::shared_ptr<::SkillDataSetter> SkillDataSetter;  // the scene's skill registry
 
     int chapter = 0;  // the run's chapter, set by GameStart
@@ -58,6 +63,11 @@ public:
                                const Bullet* bulletObject, engine::Transform* bulletPoint,
                                const Bullet::SkillList* bulletSkillDatas, float destoryTime, float speed,
                                const Infos::DamageInfoPtr& DmgFunc, int layerMask, bool rotation);
+
+    // The battle's live monsters.
+    std::vector<Monster*> GetMonsters();
+    // Shows text on the battle's toast stack.
+    void PushBattlePopUp(const std::string& text);
 };
 
 }  // namespace Managers
