@@ -27,7 +27,9 @@
 #include "engine/window/window.h"
 #include "backend/client/open_backend.h"
 #include "game/framework/game_scenes.h"
+#include "game/framework/server_settings.h"
 #include "game/framework/start_scene.h"
+#include "game/text/ui_text_tool.h"
 #include "platform/platform_settings.h"
 
 namespace korvane {
@@ -101,13 +103,13 @@ int RunGame(const LaunchOptions& options) {
     // sign-in secret, its content shipped beside the executable; or a korvane-server. A backend that cannot
     // open is logged and the boot offers its retry popup.
     backend::BackendOptions backendOptions;
-    backendOptions.backendUrl = options.backendUrl;
+    backendOptions.backendUrl = ServerSettings::ApplyBuiltin(StartScene::Boot(), options.backendUrl);
     backendOptions.databasePath = (options.dataDir / "korvane-backend.db").string();
     backendOptions.contentFolder = (ExecutableFolder() / "backend").string();
     backendOptions.allowCustomIdSignIn = options.allowCustomIdSignIn;
     StartScene::Boot().backendClient = backend::OpenBackend(backendOptions);
     StartScene::Boot().allowCustomIdSignIn = options.allowCustomIdSignIn;
-    Debug::Log("Backend: " + (options.backendUrl.empty() ? std::string("inside the game") : options.backendUrl));
+    Debug::Log("Backend: " + (backendOptions.backendUrl.empty() ? std::string("inside the game") : backendOptions.backendUrl));
     uint64_t seed = options.seed ? *options.seed : std::random_device{}();
     Random::Game().Seed(seed);
     Debug::Log("Korvane " + Application::version() + " starting (seed " + std::to_string(seed) + ")");
@@ -195,6 +197,7 @@ int RunGame(const LaunchOptions& options) {
     Preferences::Close();
     engine.Reset();
     StartScene::Boot() = StartScene::BootSettings();  // waits for requests being sent
+    UITextTool::Release();  // its rows point into this run's text tables
     sound.reset();
     drawer.reset();  // before the window, whose context its textures live in
     window.reset();

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "engine/net/http.h"
+#include "game/framework/server_settings.h"
 
 namespace korvane {
 namespace {
@@ -110,7 +111,7 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
             }
         } else if (arg == "--backend-url") {
             if (!value(options.backendUrl)) return std::nullopt;
-            if (options.backendUrl.rfind("http://", 0) != 0) {
+            if (options.backendUrl.empty() || !ServerSettings::IsBackendUrl(options.backendUrl)) {
                 error = "--backend-url needs an http://HOST:PORT address, not '" + options.backendUrl + "'";
                 return std::nullopt;
             }

@@ -23,41 +23,8 @@
 namespace {
 
 using namespace engine;
+using bench_support::BattleInterface;
 using bench_support::PatchBundle;
-using bench_support::Root;
-
-// A fresh battle interface: cameras, canvas, the driver's parents and the heads-up display.
-Transform* Battle() {
-    Engine::Get().Reset();
-    static bool loaded = [] {
-        RoboResources::SetBundle("ui", AssetBundle::LoadFromFile(PatchBundle("ui")));
-        InterfaceSystem::Install();
-        return true;
-    }();
-    (void)loaded;
-    UiScreen::SetSize({1080, 1920});
-    SceneObject* main = SceneObject::Create("Main Camera");
-    main->SetTag("MainCamera");
-    main->transform()->SetPosition({0, 12, -8});
-    main->transform()->SetEulerAngles({55, 0, 0});
-    main->AddComponent<Camera>();
-    SceneObject* ui = SceneObject::Create("UI Camera");
-    ui->SetTag("UICamera");
-    ui->transform()->SetPosition({540, 960, -100});
-    auto* uiCamera = ui->AddComponent<Camera>();
-    uiCamera->SetOrthographic(true);
-    uiCamera->SetOrthographicSize(960);
-    RectTransform* canvas = Root("Canvas", nullptr);
-    canvas->sceneObject()->AddComponent<Canvas>();
-    canvas->sceneObject()->AddComponent<CanvasScaler>();
-    Managers::PlayManager* driver = Managers::PlayManager::GetManager();
-    driver->battleHpBarParent = Root("BattleHpBarParent", canvas);
-    driver->battleUIparent = Root("BattleUIParent", canvas);
-    UIBattleUI* hud = Root("UIBattleUI", canvas)->sceneObject()->AddComponent<UIBattleUI>();
-    hud->popUpParent = Root("PopUpParent", hud->transform());
-    driver->uiBattleUI = hud;
-    return main->transform();
-}
 
 struct Fighter {
     UIHpBar* bar;
@@ -66,7 +33,7 @@ struct Fighter {
 };
 
 void BM_BattleUiFrame_100BarsHitAnd50Numbers(benchmark::State& state) {
-    Battle();
+    BattleInterface();
     std::vector<Fighter> fighters;
     for (int i = 0; i < 100; ++i) {
         Transform* unit = SceneObject::Create("Monster")->transform();
@@ -94,7 +61,7 @@ void BM_BattleUiFrame_100BarsHitAnd50Numbers(benchmark::State& state) {
 BENCHMARK(BM_BattleUiFrame_100BarsHitAnd50Numbers)->Unit(benchmark::kMicrosecond);
 
 void BM_CreateOneDamageNumber(benchmark::State& state) {
-    Battle();
+    BattleInterface();
     Transform* unit = SceneObject::Create("Monster")->transform();
     int made = 0;
     for (auto _ : state) {

@@ -4,12 +4,9 @@
 #include <sys/resource.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <vector>
 
-#include "engine/assets/layer_settings.h"
-#include "engine/core/application.h"
+#include "bench/bench_support.h"
 #include "engine/core/engine.h"
 #include "engine/core/layers.h"
 #include "engine/math/random.h"
@@ -23,21 +20,9 @@
 namespace {
 
 using namespace engine;
+using bench_support::UseProjectLayers;
 
 constexpr float kStep = 0.02f;
-
-// The project's layers and layer collisions, read from the source tree's built-in resources as the game
-// reads them from its own.
-void UseProjectLayers() {
-    static const bool done = [] {
-        const std::filesystem::path source = std::filesystem::path(__FILE__).parent_path().parent_path();
-        const std::filesystem::path scratch =
-            std::filesystem::temp_directory_path() / "korvane-bench-physics";
-        Application::SetPaths(scratch / "data", scratch / "cache", source / "content/builtin");
-        return LayerSettings::ApplyBuiltin();
-    }();
-    if (!done) std::abort();
-}
 
 double PeakMegabytes() {
     rusage usage{};

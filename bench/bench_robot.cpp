@@ -4,13 +4,10 @@
 // blocks and hits that are evaded.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "engine/assets/asset_bundle.h"
-#include "engine/assets/layer_settings.h"
-#include "engine/core/application.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/template.h"
@@ -25,22 +22,10 @@
 namespace {
 
 using namespace engine;
+using bench_support::PatchBundle;
+using bench_support::UseProjectLayers;
 
 constexpr float kStep = 0.02f;
-
-void UseProjectLayers() {
-    static const bool done = [] {
-        const std::filesystem::path source = std::filesystem::path(__FILE__).parent_path().parent_path();
-        const std::filesystem::path scratch = std::filesystem::temp_directory_path() / "korvane-bench-robot";
-        Application::SetPaths(scratch / "data", scratch / "cache", source / "content/builtin");
-        return LayerSettings::ApplyBuiltin();
-    }();
-    if (!done) std::abort();
-}
-
-std::filesystem::path PatchBundle(const char* name) {
-    return std::filesystem::path(KORVANE_BENCH_PATCH_DIR) / "Korvane" / "Patches_0.4" / "Android" / name;
-}
 
 Infos::DamageInfoPtr Record(float) {
     auto record = Infos::DamageInfo::Create();
@@ -92,15 +77,16 @@ BENCHMARK(BM_ElevenSteps_EngineOnly)->Unit(benchmark::kMillisecond)->Iterations(
 
 enum class HitKind { Landed, Blocked, Evaded };
 
-// 10,000 hits of one kind on a bare robot in play. Landed hits start the protection window, which the
+// 10,000 hits of one kind on a bare robot in play, each showing its damage number. Landed hits start the protection window, which the
 // bench closes again before the next one (the window's routines are ended between batches).
 void SetHits(benchmark::State& state, HitKind kind) {
     UseProjectLayers();
-    Engine::Get().Reset();
+    bench_support::BattleInterface();  // each landed, blocked or evaded hit shows its number
     Random::Game().Seed(3);
     RoboResources::SetBundle("effect", AssetBundle::LoadFromFile(PatchBundle("effect")));
     Transform* effects = SceneObject::Create("Effects")->transform();
     Managers::PlayManager::GetManager()->bulletParent = effects;
+    Transform* numbers = Managers::PlayManager::GetManager()->uiBattleUI->popUpParent.get();
     auto* robot = SceneObject::Create("Robot")->AddComponent<RoboPlayer>();
     robot->Status = RoboStatus::Create(nullptr, nullptr, robot);
     robot->play = true;
@@ -119,7 +105,8 @@ void SetHits(benchmark::State& state, HitKind kind) {
         }
         state.PauseTiming();
         robot->StopAllRoutines();
-        while (effects->childCount() > 0) DestroyImmediate(effects->GetChild(0)->sceneObject());
+        for (Transform* parent : {effects, numbers})
+            while (parent->childCount() > 0) DestroyImmediate(parent->GetChild(0)->sceneObject());
         state.ResumeTiming();
     }
     state.counters["us_per_hit"] =

@@ -13,6 +13,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -206,17 +207,6 @@ public:
     void UpdateUserTitleData(const std::map<std::string, std::string>& data, Action resultCallBack = {},
                              Action errorCallBack = {});
 
-    // ---- the robot's current dress ----
-    // Puts the owned part with that instance id into that slot of that part set (and of the current set
-    // when it is the current one); saved to the backend unless init. True when such a part is owned.
-    bool SetPartSet(int partSetIdx, const std::string& itemID, int partType, bool init) {
-        (void)partSetIdx;
-        (void)itemID;
-        (void)partType;
-        (void)init;
-        return false;
-    }
-
     // ---- currencies ----
     // Server function "GetCurrency" {Key, Num}; on success the record gains num and resultCall runs. A
     // function error changes nothing and runs nothing; a failed call logs the backend's report. errorCall
@@ -235,8 +225,8 @@ public:
     // "result" it opens the error popup and returns false.
     bool OnAccepctCurrency(const nlohmann::json& result);
     // Re-reads every balance and the three recharge times, then runs refresh and redraws the lobby's
-    // resource bar. A failed read logs "Error" and changes nothing.
-    void UpdateUserCurrency(Action refresh = {});
+    // resource bar. A failed read logs "Error", changes nothing and runs failed.
+    void UpdateUserCurrency(Action refresh = {}, Action failed = {});
 
     // One-second ticks of the lobby's and ranked screen's count-downs. Each lowers its timer by a second,
     // or, once it is at zero, re-reads the balances (UpdateUserCurrency(after)).
@@ -349,7 +339,8 @@ private:
     // Calls a server function; without a backend client the failure handler runs on the main thread.
     // The argument goes out with its keys in the record's field order.
     void CallFunction(const std::string& name, const std::optional<nlohmann::ordered_json>& argument,
-                      bool recordEvent, AnswerHandler onAnswer, FailureHandler onFailure);
+                      bool recordEvent, AnswerHandler onAnswer, FailureHandler onFailure,
+                      const std::string& requestId = {});
     // The three payments share one shape: apply runs on a successful answer and may refuse it.
     void CallPayment(const std::string& functionName, nlohmann::ordered_json argument,
                      std::function<bool(const backend::FunctionResult&)> apply, Action resultCall);
@@ -362,6 +353,103 @@ private:
 
     const std::vector<PartOption_Stat>* BasicOptions(RoboPartType type) const;
     std::string DescribeOptionRow(const PartOption_Stat& stat) const;
+
+    // ---- inventory, part sets and item grants (player_info_items.cpp) ----
+public:
+    // Lookups over the owned lists; none changes anything.
+    // The first owned item with that instance id; none for "" (an item not yet stored has no id).
+    std::shared_ptr<Item> FindItemFromID(const std::string& instanceId) const;
+    std::shared_ptr<Item> FindItemFromName(const std::string& itemName) const;
+    // The owned items of that type by name; parts of one name by part type, then rarity from high to
+    // low; equal ones in list order.
+    std::vector<std::shared_ptr<Item>> GetHasItems(ItemType itemType) const;
+    // The player's stack of that use item.
+    std::shared_ptr<Item> FindContainUseItem(ItemID itemID) const;
+    // The stamps held; 0 without a stack.
+    int64_t GetHasStamp() const;
+    bool HasPackageCheck(const std::string& productId) const;
+    std::vector<std::shared_ptr<Pilot>>& GetHasPilots();
+    bool IsHasPilots(const std::string& pilotName) const;
+    std::shared_ptr<Pilot> FindPilotFromName(const std::string& pilotName) const;
+    bool IsDispatchingPilot(const std::string& pilotName) const;
+    // The id stands in a slot of some part set ("" never does).
+    bool IsHasPartSet(const std::string& instanceId) const;
+    std::array<std::shared_ptr<RoboPart>, 6>& GetCurrentPartSet();
+    int32_t GetPartSetCount() const;
+
+    // Part sets. Each change is saved as the player data "PartSetList" (unless init); a failed save is
+    // sent once more with the list as it is by then, and after a second failure the player is told.
+    // Puts the owned part into the slot of the set (and of currentPartSets when the set is current); an
+    // id no item has empties the slot and is stored as given. False for a use item (nothing changes), for
+    // an emptied slot, and for a set or slot that does not exist (logged, nothing changes).
+    bool SetPartSet(int partSetIdx, const std::string& partID, int partTypeIdx, bool init);
+    // Makes the owned pilot of that name current and, unless init, the current set's pilot (after runs
+    // once that is saved). A pilot the player does not own is logged and changes nothing.
+    void SetUpPilot(const std::string& pilotName, Action after, bool init);
+    // Appends a copy of the last set; the current set stays.
+    void AddPartSet();
+    // Server function "ChangePartSet": once the backend has it the set becomes current and refresh runs;
+    // a function error or a failed call runs errorAction and changes nothing. An index past the sets does
+    // nothing.
+    void ChangePartSet(int idx, Action refresh, Action errorAction);
+    // Shows the player a short message; unset, a toast message.
+    std::function<void(const std::string& text)> ShowItemMessage;
+
+    // Item grants.
+    // The "PushItems" counter a use item of that kind adds to ("CoreNum", ...); none for a stackable kind.
+    static const char* GrantCounterOf(UseItemType type);
+    // Appends the five memory chips of every memory pack in the list, each with the pack's count; the
+    // packs stay.
+    static void AddMemoryPackChips(std::vector<std::shared_ptr<Item>>& items, UseItemInfos* useItemInfos);
+    // The grant payload of the list: packs opened into the list, a grant per part and per use-item kind
+    // not owned yet, owned stacks' new totals, and the counters (PaperNum is always 0).
+    void SerializeItems(std::vector<std::shared_ptr<Item>>& items, std::vector<backend::ItemGrant>& itemGrants,
+                        std::map<std::string, int>& itemIDs, int64_t& CoreNum, int64_t& GoldNum, int64_t& PaperNum,
+                        int64_t& UserLevel, int64_t& Battery, int64_t& PartKey_N, int64_t& PartKey_R,
+                        int64_t& PilotKey_N, int64_t& PilotKey_R, int64_t& RankingTicket, int64_t& RankingCoin);
+    // Grants the items (server function "PushItems"). Packs are opened in the caller's list at once; the
+    // grants go one at a time in call order, each built when its turn comes, so two grants on one stack
+    // both count. A call that gets no answer is sent again under the same request id after 1, 2 and 4 s of
+    // real time. after runs once the items are in and the balances were read again (also when that read
+    // fails); failure runs when the grant was refused or never answered.
+    void UpdateItems(std::vector<std::shared_ptr<Item>>& items, Action after, Action failure = {});
+    void AddPackage(const backend::ItemInstance& instance);
+    // The new account's starter kit (server function "GrantBasicItems"): once the backend has it, the four
+    // parts (rank 0) and the pilot (level 1, rank C) are owned and current, and the first two part sets
+    // hold them; a kit granted before in this run is replaced, as the backend replaces it. Nothing changes
+    // before; a failure runs failure.
+    void SetBasicItems(const std::vector<ItemID>& partIDs, const std::string& pilotName, Action after,
+                       Action failure = {});
+    // Appends the drop identifier of every part definition of that type at that rarity.
+    void PushRoboPart(RoboPartType roboPartType, RoboPartRarity roboPartRarity, std::vector<ItemID>& parts);
+
+private:
+    struct PendingGrant {
+        std::vector<std::shared_ptr<Item>> items;
+        Action after;
+        Action failure;
+        PushItemsArgs argument;  // built at the grant's turn and sent unchanged by every retry
+        std::string requestId;
+        int retries = 0;
+    };
+    std::deque<PendingGrant> pendingGrants_;
+    bool grantInFlight_ = false;
+    RoutineSlot grantRetryRoutine_;
+    // The instance ids of the starter kit granted in this run.
+    std::vector<std::string> basicKitIds_;
+
+    // Turns an inventory instance into an owned part, pilot, package or use item; one that cannot be
+    // rebuilt is logged and skipped.
+    void AddOwnedInstance(const backend::ItemInstance& instance);
+    // Makes set idx current: its parts and pilot become currentPartSets and currentPilot.
+    void ApplyPartSet(int idx);
+    void SavePartSetList(Action after, bool retried = false);
+    // The payload of a list whose packs are already opened.
+    PushItemsArgs BuildPushItems(const std::vector<std::shared_ptr<Item>>& items);
+    void SendNextGrant();
+    void SendGrant(std::shared_ptr<PendingGrant> grant);
+    void ApplyGrant(const backend::FunctionResult& result, const PushItemsArgs& argument);
+    engine::Routine RetryGrantAfter(float seconds, std::shared_ptr<PendingGrant> grant);
 };
 
 }  // namespace Infos

@@ -82,7 +82,8 @@ User* PlayerInfo::GetUser() {
 }
 
 void PlayerInfo::CallFunction(const std::string& name, const std::optional<nlohmann::ordered_json>& argument,
-                              bool recordEvent, AnswerHandler onAnswer, FailureHandler onFailure) {
+                              bool recordEvent, AnswerHandler onAnswer, FailureHandler onFailure,
+                              const std::string& requestId) {
     if (!backendClient) {
         engine::Debug::LogError("PlayerInfo: no backend client; " + name + " was not called");
         engine::MainThreadQueue::Main().Post([onFailure = std::move(onFailure)] {
@@ -90,7 +91,8 @@ void PlayerInfo::CallFunction(const std::string& name, const std::optional<nlohm
         });
         return;
     }
-    backendClient->CallServerFunction(name, argument, recordEvent, std::move(onAnswer), std::move(onFailure));
+    backendClient->CallServerFunction(name, argument, recordEvent, std::move(onAnswer), std::move(onFailure),
+                                      requestId);
 }
 
 void PlayerInfo::UpdateUserTitleData(const std::map<std::string, std::string>& data, Action resultCallBack,
@@ -224,9 +226,10 @@ void PlayerInfo::ApplyBalances(User& record, const std::map<std::string, int64_t
     }
 }
 
-void PlayerInfo::UpdateUserCurrency(Action refresh) {
+void PlayerInfo::UpdateUserCurrency(Action refresh, Action failed) {
     if (!backendClient) {
         engine::Debug::LogError("Error: no backend client is set");
+        if (failed) engine::MainThreadQueue::Main().Post(std::move(failed));
         return;
     }
     backendClient->ReadInventory(
@@ -238,7 +241,10 @@ void PlayerInfo::UpdateUserCurrency(Action refresh) {
             if (refresh) refresh();
             if (LobbyUI && hooks.RefreshResourcesTab) hooks.RefreshResourcesTab(LobbyUI);
         },
-        [](const backend::BackendError& error) { engine::Debug::LogError("Error: " + error.ErrorReport()); });
+        [failed = std::move(failed)](const backend::BackendError& error) {
+            engine::Debug::LogError("Error: " + error.ErrorReport());
+            if (failed) failed();
+        });
 }
 
 // ---- recharge count-downs ----

@@ -336,40 +336,8 @@ void PlayerInfo::LoadInventory(const std::vector<backend::ItemInstance>& invento
     hasPackageList.clear();
     currentPartSets = {};
     currentPilot = nullptr;
-    for (const backend::ItemInstance& instance : inventory) {
-        if (instance.ItemClass == "RoboPart") {
-            if (auto part = RoboPart::ReadItemData(instance.CustomData, instance.ItemInstanceId))
-                hasItemList.push_back(std::move(part));
-        } else if (instance.ItemClass == "Pilot") {
-            if (auto pilot = Pilot::ReadItemData(instance.CustomData, instance.ItemInstanceId))
-                hasPilotList.push_back(std::move(pilot));
-        } else if (instance.ItemClass == "Package" || instance.ItemClass == "Package_Part" ||
-                   instance.ItemClass == "Package_Pilot") {
-            hasPackageList.push_back(instance);
-        } else {
-            const ItemID id = ItemTool::GetItemID(instance.ItemId);
-            engine::Debug::Log("Use item " + instance.ItemId + " (" + instance.ItemInstanceId + ")");
-            if (instance.CustomData.empty()) continue;  // granted without its data: not an item of the game
-            const DropUseItemInfo* row =
-                DropItemInfo ? FindFirst(DropItemInfo->Entities_UseItems,
-                                         [&](const DropUseItemInfo& r) { return r.itemID == id; })
-                             : nullptr;
-            UseItemInfo* definition =
-                row && UseitemInfos ? UseitemInfos->FindUseItemInfo(row->useItemID) : nullptr;
-            if (!definition) {
-                engine::Debug::LogError("item " + instance.ItemInstanceId + ": \"" + instance.ItemId +
-                                        "\" is no usable item of the tables; not loaded");
-                continue;
-            }
-            const auto mark = instance.CustomData.find("IsMark");
-            const int64_t count =
-                RoboData::ReadInt(instance.CustomData, "ItemValue", 0, 0, std::numeric_limits<int64_t>::max(),
-                                  instance.ItemInstanceId);
-            hasItemList.push_back(
-                ItemManager::UseItem_Response(mark != instance.CustomData.end() && mark->second == "True",
-                                              definition, id, count, instance.ItemInstanceId));
-        }
-    }
+    basicKitIds_.clear();
+    for (const backend::ItemInstance& instance : inventory) AddOwnedInstance(instance);
 }
 
 void PlayerInfo::ReadStartUpReadOnlyData(Action after, StartUpFailure onFailure) {
@@ -474,21 +442,7 @@ void PlayerInfo::BuildCurrentPartSet() {
                                   std::to_string(sets) + " in \"PartSetList\"; set 0 is used");
         record.CurrentpartsetIDX = 0;
     }
-    const PartSet& set = record.PartSetList[static_cast<size_t>(record.CurrentpartsetIDX)];
-    for (size_t slot = 0; slot < set.PartSetArr.size(); ++slot) {
-        const std::optional<std::string>& id = set.PartSetArr[slot];
-        if (!id || id->empty()) continue;
-        for (const std::shared_ptr<Item>& item : hasItemList)
-            if (item->instanceID == *id)
-                if (auto part = std::dynamic_pointer_cast<RoboPart>(item))
-                    currentPartSets[slot] = std::move(part);
-    }
-    currentPilot = nullptr;
-    for (const std::shared_ptr<Pilot>& pilot : hasPilotList)
-        if (pilot->pilotInfo && pilot->PilotName() == set.pilotName) {
-            currentPilot = pilot;
-            break;
-        }
+    ApplyPartSet(record.CurrentpartsetIDX);
 }
 
 void PlayerInfo::InitNewUser(Action after, StartUpFailure onFailure) {

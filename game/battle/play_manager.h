@@ -1,26 +1,56 @@
 #pragma once
-// The battle driver of the battle scene. Its start-of-battle operations are what a scene change into the
-// battle scene calls; the driver itself fills them in.
+// The battle driver of the battle scene: it owns the run. It waits for the chapter's drop table, loads
+// stage after stage (a layout of the chapter, the arena, the layout's objects, the robot on the first
+// stage), runs the play loop (targeting, firing, the robot's death and revive) and tears the stage down.
+// Every battle object reads its scene parents, robot, mode, chapter and stage from it.
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/core/layers.h"
+#include "engine/core/routine.h"
+#include "engine/core/transform.h"
+#include "engine/math/vector2.h"
+#include "engine/math/vector3.h"
+#include "game/battle/npc.h"
 #include "game/battle/play_type.h"
 #include "game/battle/quit_game_info.h"
-#include "engine/core/transform.h"
-#include "game/framework/base_manager.h"
+#include "game/battle_ui/ui_battle_event.h"
+#include "game/battle_ui/ui_battle_option.h"
 #include "game/combat/projectile.h"
+#include "game/combat/damage_info.h"
+#include "game/data/data_enums.h"
+#include "game/data/drop_tables.h"
+#include "game/data/item.h"
+#include "game/data/stage_infos.h"
+#include "game/framework/base_manager.h"
+#include "game/framework/sound_manager.h"
+#include "game/monsters/monster.h"
 #include "game/ranked/global_battle_play.h"
 #include "game/robot/robo_player.h"
 
-class JoyStickCtrl;
-class Monster;
-class PushPopUp;
-class SkillDataSetter;
+namespace engine {
+class Text;
+}
 class TouchArea;
-class UIBattleUI;
+class JoyStickCtrl;
 class UIHpBar;
+class UIBattleUI;
+class PilotSkillGage;
+class PlayerDebug;
+class PushPopUp;
+class AnimateUI;
+class CameraResolution;
+class Bullet;
+class Skill;
+class SkillDataSetter;
+class DropItemSetter;
+class FadeSetter;
+class StageSetter;
+class StageGate;
 
 namespace Managers {
 
@@ -29,45 +59,287 @@ class PlayManager : public Base::BaseManager<PlayManager> {
 
 public:
     using PlayType = Managers::PlayType;
+    using Action = std::function<void()>;
 
-    engine::Ref<::RoboPlayer> RoboPlayer;    // the run's robot; none until the first stage is loaded
-    engine::Ref<engine::Transform> bulletParent;  // parent of bullets and one-shot effects
+    PlayManager();
+    ~PlayManager() override;
+    static void DeclareFields(engine::FieldTable<PlayManager>& f);
 
-    // Set in the scene: the battle interface's objects.
+    // ---- the driver's data, in the game's order ----
+    engine::Ref<::RoboPlayer> RoboPlayer;  // the run's robot; none until the first stage is loaded
     engine::Ref<TouchArea> touchArea;
     engine::Ref<JoyStickCtrl> joyStick;
-    engine::Ref<engine::Transform> battleUIparent;     // battle popups and floating labels
-    engine::Ref<engine::Transform> battleHpBarParent;  // hit-point bars
+    float cameraOffsetZ = 0;  // the main camera's local z when the driver was created
+    engine::Ref<engine::SceneObject> bossWarning;
+    engine::Ref<FadeSetter> fadeSetter;
+    engine::Ref<engine::Transform> stageParent;
+    engine::Ref<engine::Transform> monsterParent;  // monsters, layout objects and characters
+    engine::Ref<engine::Transform> itemParent;     // pick-ups and the supply plane
+    engine::Ref<engine::Transform> bulletParent;   // bullets and one-shot effects
+    engine::Ref<engine::Transform> battleUIparent;
+    engine::Ref<engine::Transform> battleHpBarParent;
     engine::Ref<UIHpBar> bossHpbar;
     engine::Ref<UIBattleUI> uiBattleUI;
-    engine::Ref<PushPopUp> battlePopUp;  // the battle's toast stack
-    std::shared_ptr<::SkillDataSetter> SkillDataSetter;  // the scene's skill registry
+    float findMonsterTargetDelay = 1;
+    engine::Ref<engine::Text> countText;
+    engine::Ref<::PilotSkillGage> pilotSkillGage_left;
+    engine::Ref<::PilotSkillGage> pilotSkillGage_right;
+    engine::Ref<PlayerDebug> playerDebug;
+    bool debug = false;
+    engine::AssetRef<engine::Template> droneMonster;
+    engine::Ref<PushPopUp> battlePopUp;
+    engine::Ref<engine::SceneObject> hardModeUI;
+    engine::Ref<AnimateUI> startAni;
+    bool quitGame = false;  // the stage being loaded resumes an interrupted run
+    int chapter = 1;
+    int stage = 0;  // index of the stage in play + 1
+    int maxStage = 0;
+    int PlayerExp = 0;
+    int reviveCount = 0;
+    int battleDropCoin = 0;
+    int goldEventCoin = 0;
+    float globalBattleRcoin = 0;
+    bool awakening = false;
+    bool showGoldEvent = false;
+    engine::RoutineHandle playRoutine;
+    engine::RoutineHandle clearCheck;
+    engine::RoutineHandle opStageStart;
+    std::vector<std::string> bossRemoveList;
+    int bossMonsterCount = 0;
+    int deadMonsterCount = 0;
+    float awakeningRatio = 0;
+    float deadMonsterCountTimer = 0;
+    float dontHitMoveSpdTimer = 0;
+    float goldRatio = 0;
+    int brokerCount = 1;
+    bool debugStart = false;
+    bool updateInit = false;
+    bool findTarget = true;
+    float accTime = 0;
+    int objectInfosProcessCnt = 0;
+    int jackieChpaterCount = 0;
+    int rayChapterCount = 0;
+    engine::Ref<engine::SceneObject> targetEffect;
+    const engine::TemplateAsset* targetEffectPT = nullptr;
+    engine::Ref<Monster> playerAttackTarget;
+    Infos::StageInfo* currentStageInfo = nullptr;
+    int waveIdx = 0;
+    int bossKillAddEvasionCnt = 2;
+    engine::Ref<CameraResolution> cameraResolution;
+    std::optional<Infos::DropChapterDB> dropChapterDB;
+    std::vector<int> dropSkillCounts;
+    int adReplayCount = 0;  // rewarded-ad replays of the pick-a-slot panel in this run
+    std::shared_ptr<::SkillDataSetter> SkillDataSetter;
+    engine::Ref<::PilotSkillGage> PilotSkillGage;
+    PlayType CurrentPlayType = PlayType::BasicNormalMode;
+    std::shared_ptr<DropItemSetter> ItemSetter;
+    engine::Ref<::StageSetter> StageSetter;
+    bool PlayerInputStop = false;
+    bool HitElementType = false;
+    bool Supply_Jackie = false;
+    bool PlayerFire = true;
+    bool PausePlay = false;
+    bool EndGame = false;
+    bool IsFocusPlayer = true;
+    int KillBossCount = 0;
+    int KillMonsterCount = 0;
+    std::string LoadBundle;
+    std::string stagePath = "Prefabs/Stage/Chapter{0}_BG_Stage_A_{1}";
+    std::vector<Infos::StageInfo*> chapterInfos;
+    engine::Ref<::GlobalBattlePlay> globalBattlePlay;  // the ranked cycle; none outside the ranked mode
+    int GlobalBattlePartsetCount = 0;
+    engine::Ref<UIBattleOption> uiOption;
 
-    int chapter = 0;  // the run's chapter, set by GameStart
-    PlayType CurrentPlayType = PlayType::BasicNormalMode;  // the run's mode, set by GameStart
-    engine::Ref<GlobalBattlePlay> globalBattlePlay;         // the ranked cycle; none outside the ranked mode
+    // Calls from the driver into screens, characters and the ranked cycle built in their own areas. Those
+    // areas set them; tests put doubles here. An unset hook is skipped (an unset result is "none").
+    struct Hooks {
+        // UIBattleEvent::Create(battleUIparent, uiType, robot, after).
+        std::function<void(engine::Transform* parent, UIBattleEvent::EventType uiType, ::RoboPlayer* robot,
+                           Action after)>
+            CreateBattleEvent;
+        // UIBattleFade::Create(after, allClear).
+        std::function<void(Action after, bool allClear)> CreateBattleFade;
+        // UIRewardPanel::Create(chapter, stage, playType, allClear).
+        std::function<void(int chapter, int stage, PlayType playType, bool allClear)> CreateRewardPanel;
+        // UITimerPopUp::Create(ok, cancel): the revive popup.
+        std::function<void(Action ok, Action cancel)> CreateTimerPopUp;
+        // UIBattleOption::Create(stage, close action): the battle menu; the answer is kept in uiOption.
+        std::function<UIBattleOption*(int stage, Action after)> CreateBattleOption;
+        // Sets the close action of an open battle menu.
+        std::function<void(UIBattleOption* menu, Action after)> SetBattleOptionClose;
+        // UITutorial::Create(): none until the tutorial is built; the driver then does its Skip.
+        std::function<bool()> CreateTutorial;
+        // Npc::Create(type, parent, reference, point) and Npc::CreateSupplyJackie(parent).
+        std::function<Npc*(Npc::NpcType type, engine::Transform* parent, engine::Transform* reference,
+                           const engine::Vector3& point)>
+            CreateNpc;
+        std::function<void(engine::Transform* parent)> CreateSupplyJackie;
+        // The ranked cycle: GlobalBattlePlay::Create(driver, HUD), LoadGlobalStage(debug), the ranked
+        // stage's start position, ResultGlobalBattle().
+        std::function<::GlobalBattlePlay*(PlayManager* driver)> CreateGlobalBattlePlay;
+        std::function<void(::GlobalBattlePlay& play, bool debug)> LoadGlobalStage;
+        std::function<std::optional<engine::Vector3>(::GlobalBattlePlay& play)> GlobalPlayerPos;
+        std::function<void(::GlobalBattlePlay& play)> ResultGlobalBattle;
+        // TouchArea::SetRayCast(on) of touchArea.
+        std::function<void(bool on)> SetRayCast;
+        // The stick's vector and its reset flag (joyStick).
+        std::function<engine::Vector2()> JoystickVector;
+        std::function<void()> ResetJoystick;
+        // The HUD (uiBattleUI): a named text shows a value (empty hides it); a named group is shown or
+        // hidden; the slider's animation trigger and state; the level bar.
+        std::function<void(const std::string& text, const std::optional<std::string>& value)> SetHudText;
+        std::function<void(const std::string& group, bool shown)> ShowHudGroup;
+        std::function<void(const std::string& trigger)> SetSliderTrigger;
+        std::function<bool(const std::string& state)> SliderInState;
+        std::function<void(float min, float max, float value)> SetLevelBar;
+        // PilotSkillGage::IsPlaying of the gauge in use.
+        std::function<bool()> PilotSkillPlaying;
+        // The robot of the run: RoboPlayer::Create(parent, point); none when it cannot be made.
+        std::function<::RoboPlayer*(engine::Transform* parent, const engine::Vector3& point)> CreateRobot;
+        // SkillCtrl::AddSkill, AddDropSkill and ReleaseSkill on the robot's skills.
+        std::function<void(::RoboPlayer& robot, const std::string& skill)> AddSkill;
+        std::function<void(::RoboPlayer& robot, const std::string& skill)> AddDropSkill;
+        std::function<void(::RoboPlayer& robot, const std::string& skill)> ReleaseSkill;
+    };
+    Hooks hooks;
 
-    // The driver of the battle in play, or none: unlike GetManager it never makes one, so code that only
-    // reads the battle's state can run outside a battle.
-    static PlayManager* FindExisting();
+    void OnCreated() override;
+    void OnStart() override;
+    void OnLateUpdate() override;
+    void OnDestroyed() override;
 
+    // ---- start and stage loading ----
     // Starts a chapter run; a saved interrupted run resumes from its record.
     virtual void GameStart(int chapter, int stage, int maxStage, PlayType playType,
                            std::optional<QuitGameInfo> quitGameinfo);
     // Starts a ranked run.
     virtual void GlobalBattleStart();
+    void LoadStage(bool debug, std::optional<QuitGameInfo> inQuitGame);
+    void LoadObjectInfos(int stageNum, bool& nextStageBoss, bool& tutorial);
+    void LoadObjects(Infos::StageInfo* stageInfo, std::vector<Infos::ObjectInfo>& objectInfos,
+                     Infos::StageType stageType, bool spawn);
+    void LoadObjectsAfter(Infos::StageInfo* targetStageInfo, bool spawnEffect);
+    void LoadObjectsAfter_Current(bool spawnEffect);
+    engine::Routine SpawnMonster(engine::Ref<Monster> mon, float waitTimer);
+    void LoadGlobalBattleInfos(bool debug);
+    void DestoryStage();
+    void DestoryAll();
+    void AnnulmentBullets();
+    void AnnulmentMonsterBullets();
+    void ResetPlayerPosition();
+    void SetUpAwakening(float inRatio);
+    void ReleaseAwakening();
+    engine::Routine OptionAfterSeconds(Action after, float second);
+    engine::Routine ReadyBossRoutine();
+    void DebugStart();
 
-    // Fires a copy of bulletObject under bulletParent from bulletPoint at bulletTarget (Bullet::Clone) and
-    // plays its sound.
-    Bullet* FireAddSkillBullet(engine::Transform* bulletTarget, const engine::Vector3& bulletDir,
-                               const Bullet* bulletObject, engine::Transform* bulletPoint,
-                               const Bullet::SkillList* bulletSkillDatas, float destoryTime, float speed,
-                               const Infos::DamageInfoPtr& DmgFunc, int layerMask, bool rotation);
+    int GetMaxStage() const { return maxStage; }
+    Infos::StageInfo* GetCurrentStageInfo() const { return currentStageInfo; }
+    int GetCurrentChapter() const { return chapter; }
+    int GetCurrentStage() const { return stage; }
+    float GetCameraOffsetZ() const { return cameraOffsetZ; }
+    ::GlobalBattlePlay* GetGlobalBattlePlay() const { return globalBattlePlay.get(); }
+    bool IsFirstStage() const { return stage == 1; }
 
-    // The battle's live monsters.
+    // ---- play loop, targeting, death and revive ----
+    engine::Routine DelayPlay(float delaySecond, bool tutorial);
+    engine::Routine WaitTargetMosnter(float time);
     std::vector<Monster*> GetMonsters();
-    // Shows text on the battle's toast stack.
+    std::vector<Monster*> GetMonsters(const engine::Vector3& target);
+    std::vector<Monster*> GetMonsters(const engine::Vector3& target, float dist);
+    std::vector<Monster*> GetTargetMonsters();
+    Monster* GetTargetMonster(const engine::Vector3& src);
+    std::vector<Npc*> GetFieldNpc();
+    virtual void MonsterDieCheck(bool bossMonster);
+    void SetPauseTime(bool flag);
+    void Show_UIEvent(UIBattleEvent::EventType uiType, Npc::NpcType npcType, Action addAfter);
+    void AllStop(float timer);
+    using SkillList = std::vector<std::shared_ptr<Skill>>;
+    Bullet* FireAddSkillBullet(engine::Transform* target, const engine::Vector3& dir, const Bullet* bulletObject,
+                               const engine::Vector3& bulletPoint, const SkillList* skillLst,
+                               float destroyShootEffectDelay, float bulletSpeed, const Infos::DamageInfoPtr& DmgFunc,
+                               int layer, bool rotation);
+    Bullet* FireAddSkillBullet(const engine::Vector3& target, const engine::Vector3& dir, const Bullet* bulletObject,
+                               engine::Transform* bulletPoint, const SkillList* skillLst,
+                               float destroyShootEffectDelay, float bulletSpeed, const Infos::DamageInfoPtr& DmgFunc,
+                               int layer, bool rotation);
+    Bullet* FireAddSkillBullet(engine::Transform* target, const engine::Vector3& dir, const Bullet* bulletObject,
+                               engine::Transform* bulletPoint, const SkillList* skillLst,
+                               float destroyShootEffectDelay, float bulletSpeed, const Infos::DamageInfoPtr& DmgFunc,
+                               int layer, bool rotation);
+    float GetJoystickValue();
     void PushBattlePopUp(const std::string& text);
+    void OnClickMenu();
+    void OnClickMenu(Action after);
+
+    // ---- stage clear, gate and gold event (built on this driver later) ----
+    virtual engine::Routine ClearStageRoutine(std::optional<std::vector<Infos::ItemID>> dropItemIDs, int stageIDX);
+    virtual engine::Routine ClearWaveRoutine(std::map<int, std::vector<Infos::ItemID>> dropItemID_Waves,
+                                             std::map<int, int> dropSkills_Wave, std::map<int, int> dropHearts_Wave);
+    engine::Routine ClearItemRoutine(Action after, float afterTime);
+    void LoadFadeStart();
+    void LoadFadeStart(int in_Stage);
+    void ReadyGoldEvent();
+    void ShowGoldEvent();
+    engine::Vector3 GetStageCenterPos();
+    engine::Vector3 GetStageRandomPos();
+
+    // ---- battle economy (built on this driver later) ----
+    void SetBattleDropCoin(int cnt);
+    void SetBattleDropCoin(float totalAddCnt);
+    void SetGlobalBattleDropRCoin(float cnt);
+    void PlayerAddRCoin(float coin);
+    void SetGlobalBattleScore(int score);
+    void PlayerAddGoldExp(int gold, int exp);
+    void SetSkillGageAddExp(int exp);
+    bool LevelUpChecking(int chapter, int level, int exp);
+    engine::Routine ShowLevelUpUI(Action addAfter);
+    int GetTotalCoin();
+    void ApplyBattleOption(const std::string& name, float value);
+
+    // ---- drops (built on this driver later); virtual so a test can watch what a dying monster leaves ----
+    virtual void DropCoin(const engine::Vector3& position, float coinCnt, int gold, float expRatio, bool immediately);
+    virtual void DropSkill(const engine::Vector3& position);
+    virtual void DropItem(const engine::Vector3& position, Infos::ItemID dropItemID);
+    virtual void DropHealingHearts(int Count, const engine::Vector3& position, int healingHP, bool immediately);
+    virtual void DropHealingHeart(const engine::Vector3& position, int healingHP, bool immediately);
+    void CreateUICoin(engine::Transform* target);
+    void CreateUIRCoin(engine::Transform* target);
+
+private:
+    struct WaveDrops {
+        std::map<int, std::vector<Infos::ItemID>> items;
+        std::map<int, int> skills;
+        std::map<int, int> hearts;
+    };
+    void RequestDropTable();
+    engine::Routine WaitDropTable(std::optional<QuitGameInfo> quitGameinfo);
+    engine::Routine AskDropTableLater();
+    engine::Routine StartRun(std::optional<QuitGameInfo> quitGameinfo);
+    void LoadChapterInfos();
+    const engine::TemplateAsset* LoadArena(Infos::StageScale scale, std::string& path) const;
+    // Instantiates the arena of the current layout's scale; false when not even the smallest one loads.
+    bool LoadStageObject();
+    StageGate* CurrentGate() const;
+    void FitCamera();
+    void PlayStageMusic();
+    void PlaceHealingDrone(bool nextStageBoss);
+    WaveDrops SpreadDropsOverWaves(const std::optional<std::vector<Infos::ItemID>>& drops);
+    void SetUpRobot(const std::optional<QuitGameInfo>& inQuitGame);
+    void OpenTutorial();
+    void SlowRangedMonsters(float ratio);
+    void TakeBack(bool& inForce, float& sum, float value, Infos::StatType stat);
+    void PutInForce(bool& inForce, float& sum, float value, Infos::StatType stat);
+    void TimedBonuses(float step);
+    void PlayReviveEffects(SoundManager::SoundTypes type);
+    void EndRunAfterFade(bool allClear);
+    void DeathDecision();
+
+    int dropTableFailures_ = 0;
+    bool dropTableMissing_ = false;
+    bool deathHandled_ = false;         // the current death has had its decision
+    bool pendingTutorialGate_ = false;  // the skipped tutorial opens the next arena's gate
+    std::vector<engine::Ref<RangedMonster>> slowedMonsters_;
 };
 
 }  // namespace Managers

@@ -50,7 +50,30 @@ std::shared_ptr<MonsterData> MonsterData::Clone() const {
 }
 
 void MonsterData::SetMonster(Monster& monster) const {
-    if (SetMonsterWork) SetMonsterWork(*this, monster);
+    if (SetMonsterWork) {
+        SetMonsterWork(*this, monster);
+        return;
+    }
+    if (BossMonster) {
+        // A boss keeps its own numbers and takes the stage's ratios; its speed ratio is not used here.
+        monster.BossMonster = true;
+        monster.ATK_PowerRatio = Boss_ATK_Ratio;
+        monster.HP_PowerRatio = Boss_Hp_Ratio;
+        monster.Boss_PatternIdx = patternIdx;
+    } else {
+        monster.fullHp = static_cast<float>(Hp);
+        monster.currentHp = static_cast<float>(Hp);
+        monster.damage = Damage;
+        monster.moveSpeed = MoveSpeed;
+        monster.moveCoolTime = MoveCoolTime;
+        monster.attackRange = AttackRange;
+        monster.attackCoolTime = AttackCoolTime;
+        monster.playerRealizeRange = PlayerRealizeRange;
+        monster.monsterDef = Defence;
+    }
+    monster.GlobalBattleScore = GlobalBattleScore;
+    monster.battleExp = Exp;
+    monster.coinCnt = CoinCount;
 }
 
 namespace {

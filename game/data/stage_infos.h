@@ -43,8 +43,8 @@ struct MonsterData {
     // A copy of the monster numbers; the boss fields and the ranked score keep their defaults.
     std::shared_ptr<MonsterData> Clone() const;
 
-    // Writes the record's numbers into a placed monster. The monster work provides it (SetMonsterWork);
-    // until then the monster keeps its template's numbers.
+    // Writes the record's numbers into a placed monster, before its first frame. A test may replace the
+    // write with SetMonsterWork.
     void SetMonster(Monster& monster) const;
     inline static std::function<void(const MonsterData& record, Monster& monster)> SetMonsterWork;
 

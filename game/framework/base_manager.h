@@ -1,6 +1,6 @@
 #pragma once
 // The base of the scene-object managers: any code reaches a manager through GetManager(), which finds
-// the active object named after the manager's class or creates one.
+// the active object named after the manager's class or creates one; FindExisting() only finds.
 #include <string>
 
 #include "engine/core/engine.h"
@@ -17,27 +17,31 @@ public:
     // answer is remembered while that object stays active under that name, which keeps the many calls
     // per frame from searching every scene each time.
     static T* GetManager() {
-        if (T* cached = cached_.get(); cached && IsStillTheOne(cached)) {
-            instance = cached;
-            return cached;
-        }
+        if (T* manager = FindExisting()) return manager;
         const std::string& name = T::StaticType().name;
-        engine::SceneObject* found = engine::SceneObject::Find(name);
-        T* manager = found ? found->template GetComponent<T>() : engine::SceneObject::Create(name)->template AddComponent<T>();
-        cached_ = manager;
-        instance = manager;
-        return manager;
+        if (engine::SceneObject::Find(name)) return Remember(nullptr);  // an object of the name without the manager
+        return Remember(engine::SceneObject::Create(name)->template AddComponent<T>());
+    }
+
+    // The manager GetManager() would return, or none when there is no active object of the class's
+    // name: it never creates one, so code that only reads a manager's state can run without it. It
+    // shares GetManager's remembered answer, so calls in a hot path do not search the scenes.
+    static T* FindExisting() {
+        if (T* cached = cached_.get(); cached && IsStillTheOne(cached)) return Remember(cached);
+        engine::SceneObject* found = engine::SceneObject::Find(T::StaticType().name);
+        T* manager = found ? found->template GetComponent<T>() : nullptr;
+        return manager ? Remember(manager) : nullptr;
     }
 
     // Always a new object with a new manager; nothing in the game calls it.
-    static T* ForcedCreate() {
-        T* manager = engine::SceneObject::Create(T::StaticType().name)->template AddComponent<T>();
+    static T* ForcedCreate() { return Remember(engine::SceneObject::Create(T::StaticType().name)->template AddComponent<T>()); }
+
+private:
+    static T* Remember(T* manager) {
         cached_ = manager;
         instance = manager;
         return manager;
     }
-
-private:
     static bool IsStillTheOne(T* manager) {
         engine::SceneObject* object = manager->sceneObject();
         return object->activeInHierarchy() && object->name() == T::StaticType().name;

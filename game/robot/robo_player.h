@@ -123,9 +123,10 @@ public:
     // Swaps one displayed part (lobby and ranked screens).
     void ChangePart(int32_t roboPartType, const std::string& partName, const std::string& itemID, int32_t partSetIdx,
                     bool partSetChange, bool isPartSetEffect);
-    void CheckPilotSkill();
-    void SetAniState(const std::string& triggerName);
-    bool GetAniState(const std::string& stateName);
+    // The battle driver's tests stand in for these (and for Move to ResetPosition below).
+    virtual void CheckPilotSkill();
+    virtual void SetAniState(const std::string& triggerName);
+    virtual bool GetAniState(const std::string& stateName);
     engine::Transform* GetModelTransform() { return model.get(); }
     // Shows the hit points on the robot's bar.
     virtual void ResetHpBar();
@@ -142,14 +143,14 @@ public:
 
     // ---- in play ----
     // One physics step of walking along the stick.
-    void Move(const engine::Vector2& direction);
-    void FireBullet(engine::Transform* target, const engine::Vector2& direction);
+    virtual void Move(const engine::Vector2& direction);
+    virtual void FireBullet(engine::Transform* target, const engine::Vector2& direction);
     virtual void Dash(const engine::Vector3& dir);
     void SetHit(const Infos::DamageInfoPtr& damageInfo) override;
     bool BarrrierEnterAction(engine::Collider* other);
-    void Die();
-    void Revive();
-    void ResetPosition(const engine::Vector3& pos);
+    virtual void Die();
+    virtual void Revive();
+    virtual void ResetPosition(const engine::Vector3& pos);
     void PausePlayer(float timer);
     // Slows the robot's movement to ratio for timer seconds, replacing a running slow.
     virtual void SetSlowBeam(float ratio, float timer);
@@ -185,7 +186,7 @@ public:
     // Stops every routine the two calls above started (the stat model is being rebuilt).
     virtual void StopOptionRoutines();
     // Attack speed + rato percent for the first 3 seconds of a stage.
-    void Option_Start_cwal_Routine(float rato);
+    virtual void Option_Start_cwal_Routine(float rato);
 
     // ---- skill effects ----
     // A healing heart's heal, or a level-up's (which counts the level-up recovery instead of the recovery).

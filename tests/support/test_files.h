@@ -42,6 +42,8 @@ private:
 
 void WriteFile(const std::filesystem::path& file, const std::string& bytes);
 std::string ReadFile(const std::filesystem::path& file);
+// The source tree (ctest names it; run by hand, it is found from this file's place in it).
+std::filesystem::path SourceTree();
 // Every regular file below folder (relative paths, sorted).
 std::vector<std::string> FilesBelow(const std::filesystem::path& folder);
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -45,14 +46,23 @@ inline void WriteAccountContent(const std::filesystem::path& folder) {
                        "DailyAdmobBattery": "0", "IsTutorial": "0"},
         "ReadOnlyData": {"UserDaily": "0", "IsReceive": "0", "CurrentpartsetIDX": "0", "PartAdmob": "3",
                          "PilotAdmob": "3"}}})");
-    WriteFile(folder / "catalogs" / "ver_0.1.json", R"({"CatalogVersion": "ver_0.1", "Items": [
-      {"ItemId": "RoboPart", "ItemClass": "RoboPart"}, {"ItemId": "Pilot", "ItemClass": "Pilot"},
-      {"ItemId": "Itm_UP_N_Stamp", "ItemClass": "Use"}, {"ItemId": "Package_Start", "ItemClass": "Package"}]})");
     WriteFile(folder / "game_data" / "Achievements_0.1.txt",
               R"([{"Type": "START_GAME"}, {"Type": "PART_LEVELUP_1"}])");
     WriteFile(folder / "game_data" / "DailyReward.txt", R"([{"day": 1, "rewardKey1": "Itm_UP_N_Stamp", "rewardValue1": 2}])");
     WriteFile(folder / "game_data" / "DailyMission_Reward.txt", "[]");
     WriteFile(folder / "game_data" / "PatchNoteIdx.txt", "4");
+    // Grants run as the game's do: the shipped catalogue (with a package of the tests' own) and grant
+    // rules, the game's tables beside them.
+    const std::filesystem::path shipped = SourceTree() / "content";
+    nlohmann::json catalog = nlohmann::json::parse(ReadFile(shipped / "backend" / "catalogs" / "ver_0.1.json"));
+    catalog["Items"].push_back({{"ItemId", "Package_Start"}, {"ItemClass", "Package"}});
+    WriteFile(folder / "catalogs" / "ver_0.1.json", catalog.dump());
+    std::filesystem::copy_file(shipped / "backend" / "rules" / "grants.json", folder / "rules" / "grants.json",
+                               std::filesystem::copy_options::overwrite_existing);
+    const std::filesystem::path tables = backend::DefaultTablesFolder(folder.string());
+    std::filesystem::create_directories(tables);
+    std::filesystem::copy(shipped / "bundles" / "local" / "Datas" / "Local", tables,
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
 }
 
 // Levels 1 to 6 at 0, 100, 250, 500, 1000 and 2000; level-up cores 10, 20, 30, 40, 50 by position.

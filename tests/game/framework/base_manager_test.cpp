@@ -100,6 +100,31 @@ TEST_F(BaseManagerTest, AnObjectOfTheNameWithoutTheComponentGivesNone) {
     EXPECT_EQ(SampleManager::GetManager(), nullptr);
 }
 
+TEST_F(BaseManagerTest, FindExistingFindsTheLiveOneAndNeverCreates) {
+    EXPECT_EQ(SampleManager::FindExisting(), nullptr);
+    EXPECT_EQ(ObjectsNamed("SampleManager"), 0) << "finding alone makes no manager";
+
+    SampleManager* live = SampleManager::GetManager();
+    EXPECT_EQ(SampleManager::FindExisting(), live);
+
+    // One placed by a scene (not made by GetManager) is found as well, and then shared with GetManager.
+    DestroyImmediate(live->sceneObject());
+    EXPECT_EQ(SampleManager::FindExisting(), nullptr) << "a destroyed manager is forgotten";
+    SceneObject* placed = SceneObject::Create("SampleManager");
+    placed->AddComponent<SampleManager>()->volume = 3;
+    SampleManager* found = SampleManager::FindExisting();
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->sceneObject(), placed);
+    EXPECT_EQ(SampleManager::GetManager(), found);
+    EXPECT_EQ(SampleManager::instance, found);
+
+    placed->SetActive(false);
+    EXPECT_EQ(SampleManager::FindExisting(), nullptr) << "an inactive one is not the manager";
+    SceneObject::Create("SampleManager");
+    EXPECT_EQ(SampleManager::FindExisting(), nullptr) << "an object of the name without the component";
+    EXPECT_EQ(ObjectsNamed("SampleManager"), 2);
+}
+
 TEST_F(BaseManagerTest, SceneScriptHooksRunInTheirOrder) {
     Calls().clear();
     SceneObject* lobby = SceneObject::Create("Lobby");

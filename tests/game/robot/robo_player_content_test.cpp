@@ -261,6 +261,7 @@ TEST_F(RoboPlayerContentTest, InPlayItWalksShootsAtItsRateAndTakesAMonsterBullet
     body->SetUseGravity(false);
     body->SetConstraints(engine::RigidbodyConstraints::FreezeAll);
     auto* counting = dummy->AddComponent<CountingDummy>();
+    counting->fullHp = 1000;  // a monster's bar shows its full HP from the first frame
     stick->target = dummy->transform();
     Frames(600);
     stick->target = nullptr;

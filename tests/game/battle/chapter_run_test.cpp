@@ -1,0 +1,163 @@
+// A whole first chapter, headless, from the packed bundles and the installed battle scene: the scene
+// change starts the run, the drop table comes from the in-process backend, the start roulette's close
+// opens the gate, the robot walks in, the fade's event loads index 1, and every later gate trip loads its
+// arena and layout up to index 30 without an error. Monsters and characters are built elsewhere; a
+// fixture bundle stands in for their templates.
+#include <fstream>
+#include <sstream>
+
+#include "battle_fixture.h"
+#include "engine/assets/asset_bundle.h"
+#include "engine/assets/resources.h"
+#include "engine/core/application.h"
+#include "engine/core/main_thread_queue.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
+#include "game/account/account_fixture.h"
+#include "game/data/data_texts.h"
+#include "game/framework/game_manager.h"
+#include "game/framework/game_scenes.h"
+
+namespace {
+
+using battle_fixture::DriverRobot;
+using korvane_test::AccountTest;
+
+std::unique_ptr<engine::AssetBundle> Shipped(const std::string& name) {
+    return engine::AssetBundle::LoadFromFile(std::filesystem::path(KORVANE_PATCH_DIR) / "Korvane" / "Patches_0.4" /
+                                             "Android" / name);
+}
+
+std::string SourceFile(const std::string& path) {
+    const char* root = std::getenv("KORVANE_SOURCE_DIR");
+    const std::filesystem::path source =
+        root ? std::filesystem::path(root)
+             : std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
+    std::ifstream in(source / path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A monster's stand-in template; a boss keeps its template's full HP, so every body has one.
+std::string Body(const std::string& name, const char* component) {
+    return engine::Json{{"name", name},
+                        {"tag", "Monsters"},
+                        {"components", {{{"type", component}, {"fullHp", 1000}}, {{"type", "CapsuleCollider"}}}}}
+        .dump();
+}
+
+class ChapterRunTest : public AccountTest {
+protected:
+    void SetUp() override {
+        korvane_test::WriteFile(folder / "content" / "game_data" / "DropTable_1_0.4.txt",
+                                SourceFile("content/backend/game_data/DropTable_1_0.4.txt"));
+        AccountTest::SetUp();
+        Record().IsTutorial = false;
+        saved_ = engine::Application::builtinResourcesPath();
+        engine::Application::SetPaths(folder / "data", folder / "cache", KORVANE_RESOURCES_DIR);
+        engine::Resources::UnloadAll();
+        Base::RegisterBuiltinScenes();
+        RoboResources::UnLoadAll();
+        for (const char* name : {"local", "chapter1", "stage", "effect", "ui"}) {
+            auto bundle = Shipped(name);
+            ASSERT_NE(bundle, nullptr) << name;
+            RoboResources::SetBundle(name, std::move(bundle));
+        }
+        std::map<std::string, std::string> monsters;
+        for (const char* kind : {"MeleeTracking", "MeleeRush", "MeleeBanzai", "MeleeJumping", "MeleeFly",
+                                 "Boss_TvGuygun", "Boss_SwordBot", "HealingHeartDrone"})
+            monsters[std::string("Models/Monster/") + kind + ".template.json"] = Body(kind, "DriverMonster");
+        for (const char* kind : {"RangedBasic", "RangedFixed"})
+            monsters[std::string("Models/Monster/") + kind + ".template.json"] = Body(kind, "DriverRangedMonster");
+        RoboResources::SetBundle("monster", korvane_test::MakeBundle(monsters, "monster"));
+        RoboResources::SetBundle(
+            "npc", korvane_test::MakeBundle({{"Models/Npc/Npc_Operator_1.template.json",
+                                              R"({"name": "Npc_Operator_1", "components": [{"type": "Npc", "myType": 3}]})"}},
+                                            "npc"));
+        // Text look-ups belong to the text tables, another set; here every name has a text.
+        static const int someText = 0;
+        const auto* text = reinterpret_cast<const Infos::UIText_Base*>(&someText);
+        Infos::DataTexts& texts = Infos::DataTexts::Get();
+        texts.GetUIRoboPartNameText = [text](const std::string&) { return text; };
+        texts.GetUIRoboPartDescText = [text](Infos::UIRoboPartDescKey) { return text; };
+        texts.GetUIUseItemTextEntity = [text](Infos::UIUseItemKey) { return text; };
+        Player().LoadLocalFile();
+    }
+    void TearDown() override {
+        Infos::DataTexts::Get() = Infos::DataTexts();
+        RoboResources::UnLoadAll();
+        engine::Resources::UnloadAll();
+        engine::Application::SetPaths(folder / "data", folder / "cache", saved_);
+        engine::Time::SetTimeScale(1);
+        AccountTest::TearDown();
+    }
+
+    // Frames of 1/60 s with the backend's answers taken in, until done holds or the seconds run out.
+    bool RunUntil(const std::function<bool()>& done, float seconds) {
+        for (float t = 0; t < seconds; t += 1.0f / 60) {
+            if (done()) return true;
+            engine::Engine::Get().RunFrames(1, 1.0f / 60);
+            engine::MainThreadQueue::Main().RunPending();
+            if (static_cast<int>(t * 60) % 30 == 0) Settle();
+        }
+        return done();
+    }
+
+    std::filesystem::path saved_;
+    engine::LogCapture log;
+};
+
+TEST_F(ChapterRunTest, TheFirstChapterLoadsEveryStageThroughTheGateAndTheFade) {
+    Managers::GameManager::GetManager()->LoadChapter(1, 0, 31, Managers::PlayType::BasicNormalMode, std::nullopt);
+    ASSERT_TRUE(RunUntil([] { return Managers::PlayManager::FindExisting() != nullptr; }, 5));
+    Managers::PlayManager* driver = Managers::PlayManager::FindExisting();
+    DriverRobot* robot = nullptr;
+    Managers::PlayManager::Action rouletteClose;
+    driver->hooks.CreateRobot = [&](engine::Transform*, const engine::Vector3&) -> RoboPlayer* {
+        engine::SceneObject* body = engine::SceneObject::Create("Robot");
+        body->SetTag("Player");
+        body->SetLayer(engine::LayerMask::NameToLayer("Player"));
+        body->AddComponent<engine::CapsuleCollider>();
+        body->AddComponent<engine::Rigidbody>()->SetKinematic(true);
+        robot = body->AddComponent<DriverRobot>();
+        robot->Status = std::shared_ptr<RoboStatus>(RoboStatus::Create(nullptr, nullptr, nullptr).release());
+        return robot;
+    };
+    driver->hooks.CreateBattleEvent = [&](engine::Transform*, UIBattleEvent::EventType type, RoboPlayer*,
+                                          Managers::PlayManager::Action after) {
+        EXPECT_EQ(type, UIBattleEvent::EventType::BattleRoulette);
+        rouletteClose = std::move(after);
+    };
+
+    ASSERT_TRUE(RunUntil([&] { return driver->stage == 1; }, 10)) << "the drop table came and index 0 loaded";
+    EXPECT_TRUE(driver->dropChapterDB);
+    EXPECT_EQ(driver->currentStageInfo->stageType, Infos::StageType::NPC);
+    ASSERT_TRUE(RunUntil([&] { return static_cast<bool>(rouletteClose); }, 3)) << "the roulette is offered";
+    rouletteClose();
+    StageGate* gate = driver->StageSetter->gate.get();
+    EXPECT_TRUE(gate->OpenGate());
+    ASSERT_TRUE(RunUntil([&] { return gate->GetComponent<engine::Collider>()->enabled(); }, 2))
+        << "the opening clip turns the trigger on";
+    robot->transform()->SetPosition(gate->transform()->position());
+    ASSERT_TRUE(RunUntil([&] { return driver->stage == 2; }, 3)) << "the robot in the gate loads index 1";
+    EXPECT_TRUE(log.Contains("Stage 1 layout "));
+
+    for (int index = 2; index <= 30; ++index) {
+        SCOPED_TRACE(index);
+        driver->LoadFadeStart();
+        ASSERT_TRUE(RunUntil([&] { return driver->stage == index + 1; }, 3));
+        ASSERT_TRUE(driver->StageSetter);
+        ASSERT_NE(driver->currentStageInfo, nullptr);
+        EXPECT_TRUE(log.Contains("Stage " + std::to_string(index) + " layout "));
+        EXPECT_EQ(driver->StageSetter->stageScale, driver->currentStageInfo->stageScale);
+    }
+    // The robot double's stat model is built without a pilot and says so; nothing else may complain.
+    for (const engine::LogLine& line : log.Lines()) {
+        if (line.text != "파일럿 없음!") {
+            EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
+        }
+    }
+}
+
+}  // namespace
