@@ -26,6 +26,19 @@ void TransferOption(float& option, Apply apply) {
 
 }  // namespace
 
+void Skill_StackedStat::ApplySkill(RoboPlayer* player) {
+    Skill_Spell::ApplySkill(player);
+    if (RoboStatus* status = StatusOf(*this)) ChangeStats(*status, 1);
+}
+void Skill_StackedStat::CallCountingType() {
+    Skill_Spell::CallCountingType();
+    if (RoboStatus* status = StatusOf(*this)) ChangeStats(*status, 1);
+}
+bool Skill_StackedStat::IsReleaseSkill() {
+    if (RoboStatus* status = StatusOf(*this)) ChangeStats(*status, -1);
+    return Skill_Spell::IsReleaseSkill();
+}
+
 void RegisterStatSpells(SkillFactory& factory) {
     factory.Register<Skill_AttackBooster>(Skill_AttackBooster::kName);
     factory.Register<Skill_AttackBooster_S>(Skill_AttackBooster_S::kName);
@@ -50,17 +63,8 @@ void RegisterStatSpells(SkillFactory& factory) {
 void Skill_AttackBooster::SetUpData(const std::vector<Infos::SkillData>& datas) {
     ratio = Data(datas, 0, ratio);
 }
-void Skill_AttackBooster::ApplySkill(RoboPlayer* player) {
-    Skill_Spell::ApplySkill(player);
-    if (RoboStatus* status = StatusOf(*this)) status->SetUpDamage(ratio);
-}
-void Skill_AttackBooster::CallCountingType() {
-    Skill_Spell::CallCountingType();
-    if (RoboStatus* status = StatusOf(*this)) status->SetUpDamage(ratio);
-}
-bool Skill_AttackBooster::IsReleaseSkill() {
-    if (RoboStatus* status = StatusOf(*this)) status->SetUpDamage(-ratio);
-    return Skill_Spell::IsReleaseSkill();
+void Skill_AttackBooster::ChangeStats(RoboStatus& status, float sign) {
+    status.SetUpDamage(sign * ratio);
 }
 
 // ---- attack speed ----
@@ -68,17 +72,8 @@ bool Skill_AttackBooster::IsReleaseSkill() {
 void Skill_AttackCycleUp::SetUpData(const std::vector<Infos::SkillData>& datas) {
     ratio = Data(datas, 0, ratio / 100) * 100;
 }
-void Skill_AttackCycleUp::ApplySkill(RoboPlayer* player) {
-    Skill_Spell::ApplySkill(player);
-    if (RoboStatus* status = StatusOf(*this)) status->SetUpCycle(ratio);
-}
-void Skill_AttackCycleUp::CallCountingType() {
-    Skill_Spell::CallCountingType();
-    if (RoboStatus* status = StatusOf(*this)) status->SetUpCycle(ratio);
-}
-bool Skill_AttackCycleUp::IsReleaseSkill() {
-    if (RoboStatus* status = StatusOf(*this)) status->SetUpCycle(-ratio);
-    return Skill_Spell::IsReleaseSkill();
+void Skill_AttackCycleUp::ChangeStats(RoboStatus& status, float sign) {
+    status.SetUpCycle(sign * ratio);
 }
 
 // ---- critical ----
@@ -93,17 +88,8 @@ void Skill_CriticalMaster::SetUpData(const std::vector<Infos::SkillData>& datas)
 void Skill_CriticalMaster_S::SetUpData(const std::vector<Infos::SkillData>& datas) {
     ReadData(datas, 1);  // the small row stores the percent itself
 }
-void Skill_CriticalMaster::ApplySkill(RoboPlayer* player) {
-    Skill_Spell::ApplySkill(player);
-    if (RoboStatus* status = StatusOf(*this)) status->SetUpCritical(percent, damagePercent);
-}
-void Skill_CriticalMaster::CallCountingType() {
-    Skill_Spell::CallCountingType();
-    ApplySkill(roboPlayer);
-}
-bool Skill_CriticalMaster::IsReleaseSkill() {
-    if (RoboStatus* status = StatusOf(*this)) status->SetUpCritical(-percent, -damagePercent);
-    return Skill_Spell::IsReleaseSkill();
+void Skill_CriticalMaster::ChangeStats(RoboStatus& status, float sign) {
+    status.SetUpCritical(sign * percent, sign * damagePercent);
 }
 
 // ---- evasion ----
@@ -188,21 +174,14 @@ void Skill_HealingBooster::SetUpData(const std::vector<Infos::SkillData>& datas)
     HealingHeart = Data(datas, 0, HealingHeart / 100) * 100;
     HealingHeart_DropRatio = Data(datas, 1, HealingHeart_DropRatio / 100) * 100;
 }
-void Skill_HealingBooster::ApplySkill(RoboPlayer* player) {
-    Skill_Spell::ApplySkill(player);
-    if (RoboStatus* status = StatusOf(*this)) status->SetUpHealingHeart(HealingHeart, HealingHeart_DropRatio);
-}
-void Skill_HealingBooster::CallCountingType() {
-    if (RoboStatus* status = StatusOf(*this)) status->SetUpHealingHeart(HealingHeart, HealingHeart_DropRatio);
-    Skill_Spell::CallCountingType();
-}
-bool Skill_HealingBooster::IsReleaseSkill() {
-    if (RoboStatus* status = StatusOf(*this)) {
-        // SetUpHealingHeart only ever raises the drop ratio, so one stack's share is taken back here.
-        status->SetUpHealingHeart(-HealingHeart, 0);
-        status->HealingHeartDropRatio -= HealingHeart_DropRatio;
+void Skill_HealingBooster::ChangeStats(RoboStatus& status, float sign) {
+    if (sign > 0) {
+        status.SetUpHealingHeart(HealingHeart, HealingHeart_DropRatio);
+        return;
     }
-    return Skill_Spell::IsReleaseSkill();
+    // SetUpHealingHeart only ever raises the drop ratio, so one stack's share is taken back here.
+    status.SetUpHealingHeart(-HealingHeart, 0);
+    status.HealingHeartDropRatio -= HealingHeart_DropRatio;
 }
 
 void Skill_HealingFever::SetUpData(const std::vector<Infos::SkillData>& datas) {

@@ -7,24 +7,45 @@
 #include "game/skills/skill_spell.h"
 
 // Init names the class after its family's Init; Clone is the plain typed copy.
-#define KORVANE_SPELL_NAME(Class)                                                   \
-public:                                                                              \
-    static constexpr const char* kName = #Class;                                     \
-    void Init() override {                                                           \
-        Skill_Spell::Init();                                                         \
-        SkillName = kName;                                                           \
-    }                                                                                \
-    std::shared_ptr<Skill> Clone() const override { return Skill::Clone<Class>(); }
-#define KORVANE_SPELL(Class)                                         \
-    KORVANE_SPELL_NAME(Class)                                        \
+#define KORVANE_SPELL_NAME(Class)                   \
+public:                                             \
+    static constexpr const char* kName = #Class;    \
+    void Init() override {                          \
+        Skill_Spell::Init();                        \
+        SkillName = kName;                          \
+    }                                               \
+    std::shared_ptr<Skill> Clone() const override { \
+        return Skill::Clone<Class>();               \
+    }
+#define KORVANE_SPELL(Class)                                             \
+    KORVANE_SPELL_NAME(Class)                                            \
     void SetUpData(const std::vector<Infos::SkillData>& datas) override; \
     void ApplySkill(RoboPlayer* player) override;
+#define KORVANE_STACKED_SPELL(Class)                                     \
+    KORVANE_SPELL_NAME(Class)                                            \
+    void SetUpData(const std::vector<Infos::SkillData>& datas) override; \
+                                                                         \
+protected:                                                               \
+    void ChangeStats(RoboStatus& status, float sign) override;           \
+                                                                         \
+public:
 
-// Adds ratio to the attack entry per stack.
-class Skill_AttackBooster : public Skill_Spell {
-    KORVANE_SPELL(Skill_AttackBooster)
+// A per-stack spell whose every stack moves the stat model by the same amount: once when taken, once per
+// further stack, and back once per released stack.
+class Skill_StackedStat : public Skill_Spell {
+public:
+    void ApplySkill(RoboPlayer* player) override;
     void CallCountingType() override;
     bool IsReleaseSkill() override;
+
+protected:
+    // One stack's change, given (sign +1) or taken back (sign -1).
+    virtual void ChangeStats(RoboStatus& status, float sign) = 0;
+};
+
+// Adds ratio to the attack entry per stack.
+class Skill_AttackBooster : public Skill_StackedStat {
+    KORVANE_STACKED_SPELL(Skill_AttackBooster)
     float ratio = 0.3f;
 };
 class Skill_AttackBooster_S : public Skill_AttackBooster {
@@ -33,10 +54,8 @@ class Skill_AttackBooster_S : public Skill_AttackBooster {
 };
 
 // Adds ratio to the attack-speed percent per stack.
-class Skill_AttackCycleUp : public Skill_Spell {
-    KORVANE_SPELL(Skill_AttackCycleUp)
-    void CallCountingType() override;
-    bool IsReleaseSkill() override;
+class Skill_AttackCycleUp : public Skill_StackedStat {
+    KORVANE_STACKED_SPELL(Skill_AttackCycleUp)
     float ratio = 25;
 };
 class Skill_AttackCycleUp_S : public Skill_AttackCycleUp {
@@ -46,10 +65,8 @@ class Skill_AttackCycleUp_S : public Skill_AttackCycleUp {
 
 // Adds percent to the critical entry and damagePercent to the critical damage per stack. The plain row
 // stores a fraction, the small one the percent itself.
-class Skill_CriticalMaster : public Skill_Spell {
-    KORVANE_SPELL(Skill_CriticalMaster)
-    void CallCountingType() override;
-    bool IsReleaseSkill() override;
+class Skill_CriticalMaster : public Skill_StackedStat {
+    KORVANE_STACKED_SPELL(Skill_CriticalMaster)
     float percent = 10;
     float damagePercent = 0.2f;
 
@@ -98,10 +115,8 @@ class Skill_MultiShot : public Skill_Spell {
 };
 
 // Adds HealingHeart to the recovery and HealingHeart_DropRatio to the heart drop ratio per stack.
-class Skill_HealingBooster : public Skill_Spell {
-    KORVANE_SPELL(Skill_HealingBooster)
-    void CallCountingType() override;
-    bool IsReleaseSkill() override;
+class Skill_HealingBooster : public Skill_StackedStat {
+    KORVANE_STACKED_SPELL(Skill_HealingBooster)
     float HealingHeart = 0.2f;
     float HealingHeart_DropRatio = 3;
 };
@@ -141,5 +156,6 @@ class Skill_SteamPack : public Skill_Spell {
     float ratio = 0.8f;
 };
 
+#undef KORVANE_STACKED_SPELL
 #undef KORVANE_SPELL
 #undef KORVANE_SPELL_NAME
