@@ -530,11 +530,11 @@ bool RoboPlayer::BarrrierEnterAction(engine::Collider* other) {
     return true;
 }
 
-bool RoboPlayer::PlayBarrier(const char* effectName, float lifeTime) {
+engine::SceneObject* RoboPlayer::PlayBarrier(const char* effectName, float lifeTime) {
     auto* prototype = RoboResources::Load<engine::TemplateAsset>(effectName, kEffectBundle);
     if (!prototype) {
         engine::Debug::LogError(std::string("no effect \"") + effectName + "\" in the bundle effect");
-        return false;
+        return nullptr;
     }
     engine::SceneObject* barrier = engine::Instantiate(prototype->get(), abilitys ? abilitys.get() : transform());
     if (auto* check = barrier->GetComponentInChildren<ColliderCheck>(true)) {
@@ -544,7 +544,7 @@ bool RoboPlayer::PlayBarrier(const char* effectName, float lifeTime) {
         };
     }
     engine::Destroy(barrier, lifeTime);
-    return true;
+    return barrier;
 }
 
 void RoboPlayer::Die() {

@@ -28,6 +28,8 @@ class RoboStatus;
 class SkillCtrl;
 class SkillShadowClone;
 class GuardObject;
+class Monster;
+class Bullet;
 class UIHpBar;
 
 // A part set: one slot per RoboPartType (Arm_Left, the weapon, to Pet2); empty slots allowed.
@@ -175,22 +177,56 @@ public:
 
     // The routines of the options 325 and 329, started while the stat model is built, with the running
     // sum of 325 and 329's own value.
-    virtual void Option_Barrier_None_Hit(float value) { (void)value; }
-    virtual void Option_Start_powerover_second(float value) { (void)value; }
-    // The 3-second attack-speed boost at a stage start.
-    virtual void Option_Start_cwal_Routine(float rato) { (void)rato; }
+    // After afterTimer seconds without a damaging hit the next hit is blocked; runs for the robot's life.
+    virtual void Option_Barrier_None_Hit(float afterTimer);
+    // Ten minutes after the stat model was built the robot is invulnerable for afterTimer seconds.
+    virtual void Option_Start_powerover_second(float afterTimer);
+    void Option_Barrier_None_Hit_Routine(float afterTimer) { Option_Barrier_None_Hit(afterTimer); }
+    void Option_Start_powerover_second_Routine(float afterTimer) { Option_Start_powerover_second(afterTimer); }
     // Stops every routine the two calls above started (the stat model is being rebuilt).
-    virtual void StopOptionRoutines() {}
-    // Calls a shadow clone; the next is allowed after delayTime seconds.
-    virtual void StartShadowClone(float delayTime) { (void)delayTime; }
-    // The ranked mode's damage factor for shots of that element.
-    virtual float AddElementRatio(Infos::ElementType element) {
-        (void)element;
-        return 0;
-    }
+    virtual void StopOptionRoutines();
+    // Attack speed + rato percent for the first 3 seconds of a stage.
+    virtual void Option_Start_cwal_Routine(float rato);
+
+    // ---- skill effects ----
+    // A healing heart's heal, or a level-up's (which counts the level-up recovery instead of the recovery).
+    void SetUpHealingHeart(float heal, bool isLevelHealing);
+    // Heals ratio of the maximum: a kill's vampire heal (abiltySkill) plainly, the healing pack with the
+    // recovery, the healing fever and the battle's recovery option, and its effect.
+    void SetUpHealRatio(float ratio, bool abiltySkill);
+    void HealingFull();
+    // Raises the maximum and the current hit points by the fraction hpPercent (negative to take it back).
+    void SetUpHpBooster(float hpPercent);
+    // Every cycle seconds a barrier stands for barrierCycle seconds.
+    void SetUpBarrier(float cycle, float barrierCycle);
+    // Ends the periodic barrier, a standing one included.
+    void ReleaseBarrier();
+    // Every cycle seconds (first at once), with randFire percent chance while monsters live, a copy of
+    // prototype lands near a random monster, turned at random, hitting through enterTriggerAction. One
+    // colony per element: a new one replaces the running one.
+    void StartColony(float cycle, const engine::SceneObject* prototype, float randposDelta, float randFire,
+                     std::function<bool(engine::Collider*)> enterTriggerAction, Infos::ElementType elementType);
+    void ReleaseColony(Infos::ElementType elementType);
+    // Every cycle seconds (first at once) while monsters live, a copy of prototype flies forward from the
+    // weapon, each with its own copy of damageInfo.
+    void StartGrenade(float cycle, float bulletSpeed, const Bullet* prototype, Infos::DamageInfoPtr damageInfo);
+    void ReleaseGrenade();
+    // Calls a shadow clone when none lives and the cool-down allows; the next is allowed delayTime seconds
+    // after it falls.
+    virtual void StartShadowClone(float delayTime);
+    // The head-shot chance (ratio percent) of the robot's shots and its pets'.
+    void SetUpHeadShot(float ratio, bool flag);
+    // The extra damage ratio of element skills: the pilot's element passive for its own element, plus the
+    // alchemist ratio.
+    virtual float AddElementRatio(Infos::ElementType element);
+    void SetAlchemistRatio(float alchmeistRatioInput) { alchemistRatio = alchmeistRatioInput; }
 
 protected:
     void OnDestroyed() override { ReleaseWallWalker(); }
+    // The battle's live monsters, which colonies and grenades aim at.
+    virtual std::vector<Monster*> BattleMonsters() const;
+    // A new shadow clone at the robot with hp hit points; afterAction runs when it falls.
+    virtual SkillShadowClone* MakeShadowClone(std::function<void()> afterAction, float hp);
 
 private:
     void ApplyWallPass(bool ignore);
@@ -203,15 +239,29 @@ private:
     void ShowHp();
     void ShowHit(const Infos::DamageInfoPtr& damageInfo) { Unit::SetHit(damageInfo); }
     engine::Vector3 CameraRelative(const engine::Vector2& d) const;
-    bool PlayBarrier(const char* effectName, float lifeTime);
+    // The barrier effect standing for lifeTime seconds, or none, logged, when it does not load.
+    engine::SceneObject* PlayBarrier(const char* effectName, float lifeTime);
 
     engine::Routine DashRoutine(engine::Vector2 dir);
     engine::Routine IgnoreHitAfterRoutine();
     engine::Routine ReviveDefendRoutine(float seconds);
     engine::Routine PausePlayerRoutine(float timer);
     engine::Routine SlowBeamRoutine(float timer);
+    engine::Routine BarrierRoutine(float cycle, float barrierCycle);
+    engine::Routine ColonyRoutine(float cycle, engine::Ref<engine::SceneObject> prototype, float randposDelta,
+                                  float randFire, std::function<bool(engine::Collider*)> enterTriggerAction);
+    engine::Routine GrenadeRoutine(float cycle, float bulletSpeed, engine::Ref<Bullet> prototype,
+                                   Infos::DamageInfoPtr damageInfo);
+    engine::Routine CloneCoolDownRoutine(float delayTime);
+    engine::Routine BarrierNoneHitRoutine(float afterTimer);
+    engine::Routine PowerOverRoutine(float afterTimer);
+    engine::Routine StartCwalRoutine(float rato);
+    // Stops the routine in handle, if any, and clears it.
+    void StopAndClear(engine::RoutineHandle& handle);
 
     std::array<bool, 2> wallWalkerReasons_{};
     bool wallPassIgnoredBefore_ = false;  // the pair's setting before the first reason
     bool debugHp_ = false;                // the developer robot's endless hit points
+    std::vector<engine::RoutineHandle> optionRoutines_;
+    engine::Ref<engine::SceneObject> barrierObject_;  // the periodic barrier standing now
 };

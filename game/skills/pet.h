@@ -35,6 +35,10 @@ public:
         NotBuiltYet();
         return nullptr;
     }
+    // The head-shot chance (percent) the robot's head-shot skill gives the pet's shots.
+    bool IsHeadShot = false;
+    float HeadShotRatio = 0;
+
     // Puts the pet at pos when the robot is placed for a stage.
     virtual void ResetPosition(const engine::Vector3& pos) { (void)pos; }
 

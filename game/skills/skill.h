@@ -1,38 +1,85 @@
 #pragma once
-// The skills a bullet carries. A skill is a plain object (not a component); the skill work builds the
-// kinds on these bases. A bullet fired with skills holds its own copies (Skill::Clone), so per-bullet
-// state such as bounce counts lives in the copy; a bullet copied from a live one passes on every skill
-// except the counting kind, which is what spawns the copies.
+// The skills a player collects in a run. A skill is a plain object (not a component), one class per skill,
+// whose class name is its row's key in the skill table. Three families differ in when their work runs:
+// spells act on the robot once when taken and are undone when released; bullet skills ride on every bullet
+// the weapon fires (each bullet holds its own copy, so per-bullet state such as bounce counts lives in the
+// copy; a bullet copied from a live one passes on every skill except the counting kind, which is what spawns
+// the copies); dead-after skills run when a monster dies from the player's hit.
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "game/combat/damage_info.h"
+#include "game/data/data_enums.h"
+#include "game/data/skill_infos.h"
 
 namespace engine {
 class Collider;
-struct Collision;
 class Transform;
+struct Collision;
 }  // namespace engine
-namespace Infos {
-class DamageInfo;
-using DamageInfoPtr = std::shared_ptr<DamageInfo>;
-}  // namespace Infos
 class Bullet;
+class SkillCtrl;
+
+enum class SkillType : int { BulletTransform = 0, Spell = 1, DeadAfter = 2, End = 3 };
 
 class Skill {
 public:
-    enum class OverlapType : int { None = 0, Counting = 1 };
+    using OverlapType = Infos::OverlapType;
 
     virtual ~Skill() = default;
-    // An independent copy of this skill, as a bullet fired with it gets.
-    virtual std::shared_ptr<Skill> Clone() const = 0;
 
-    OverlapType overlapType = OverlapType::None;
-    std::string SkillName;  // the skill's class name, the key of its record
-    int SkillCount = 1;     // stacks held
+    // A new object of T as the factory makes it: constructor defaults, then Init.
+    template <class T>
+    static std::shared_ptr<T> Make() {
+        auto made = std::make_shared<T>();
+        made->Init();
+        return made;
+    }
+
+    // The family sets skillType; each class also sets SkillName to its own class name.
+    virtual void Init() {}
+    // One more stack of a held skill. Stacking skills override it to apply the stack.
+    virtual void CallCountingType() { ++SkillCount; }
+    // Takes one stack off; true when none is left. Overrides undo one stack's effect, then call this.
+    virtual bool IsReleaseSkill();
+    // An independent copy of this skill, with its row's data read.
+    virtual std::shared_ptr<Skill> Clone() const = 0;
+    // Reads the row's parameters by position; the base reads none.
+    virtual void SetUpData(const std::vector<Infos::SkillData>& datas) { (void)datas; }
+
+    // A new T carrying this skill's stacks, stacking rule, maximum and data, which it then reads.
+    template <class T>
+    std::shared_ptr<T> Clone() const {
+        std::shared_ptr<T> copy = Make<T>();
+        copy->SkillCount = SkillCount;
+        copy->overlapType = overlapType;
+        copy->SkillMaxCount = SkillMaxCount;
+        copy->SkillDatas = SkillDatas;
+        copy->SetUpData(copy->SkillDatas);
+        return copy;
+    }
+
+    std::string SkillName;             // the skill's class name, the key of its row
+    SkillCtrl* SkillParent = nullptr;  // the container holding this copy
+    int SkillCount = 1;                // stacks held
+    int SkillMaxCount = 1;             // the row's maxOverlapCount
+    SkillType skillType = SkillType::End;
+    OverlapType overlapType = OverlapType::OnlyOne;
+    std::vector<Infos::SkillData> SkillDatas;
+
+protected:
+    // The value at position index of the row's data; a missing one logs SkillName + "_Data 없음" and keeps
+    // fallback.
+    float Data(const std::vector<Infos::SkillData>& datas, size_t index, float fallback) const;
 };
 
 // A skill that changes the bullets it rides on; each hook runs on the bullet's own copy.
 class Skill_BulletTransform : public Skill {
 public:
+    void Init() override { skillType = SkillType::BulletTransform; }
+    // Nothing calls it; kept for the family's shape.
+    virtual void CallPassive() {}
     virtual void CallInit(Bullet& bullet) { (void)bullet; }
     virtual void CallFrame(Bullet& bullet) { (void)bullet; }
     virtual void CallTrigger(Bullet& bullet, engine::Collider* other) {
@@ -49,6 +96,16 @@ public:
     }
 };
 
+// A skill run when a monster dies from the player's hit, with the monster and the killing record.
+class Skill_DeadAfter : public Skill {
+public:
+    void Init() override { skillType = SkillType::DeadAfter; }
+    virtual void DeadAfterSkill(engine::Transform* monster, const Infos::DamageInfoPtr& playerDamageInfo) {
+        (void)monster;
+        (void)playerDamageInfo;
+    }
+};
+
 // Bounces the bullet from unit to unit; while it still bounces a hit does not kill the bullet.
 class Skill_Bounding : public Skill_BulletTransform {
 public:
@@ -57,12 +114,3 @@ public:
 
 // Bounces the bullet off walls; a bullet carrying it is not killed by a wall.
 class Skill_BoundingWall : public Skill_BulletTransform {};
-
-// A skill that acts where a monster the robot killed dies.
-class Skill_DeadAfter : public Skill {
-public:
-    virtual void DeadAfterSkill(engine::Transform* monster, const Infos::DamageInfoPtr& playerDamageInfo) {
-        (void)monster;
-        (void)playerDamageInfo;
-    }
-};

@@ -6,6 +6,7 @@
 #include "battle_fixture.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
+#include "game/skills/skill_rows_not_built.h"
 #include "scene_run_fixture.h"
 
 namespace {
@@ -84,9 +85,10 @@ TEST_F(ChapterRunTest, TheFirstChapterLoadsEveryStageThroughTheGateAndTheFade) {
         EXPECT_TRUE(log.Contains("Stage " + std::to_string(index) + " layout "));
         EXPECT_EQ(driver->StageSetter->stageScale, driver->currentStageInfo->stageScale);
     }
-    // The robot double's stat model is built without a pilot and says so; nothing else may complain.
+    // The robot double's stat model is built without a pilot and says so, and the skill registry names the
+    // rows not built yet; nothing else may complain.
     for (const engine::LogLine& line : log.Lines()) {
-        if (line.text != "파일럿 없음!") {
+        if (line.text != "파일럿 없음!" && !korvane_test::IsSkillRowNotBuilt(line)) {
             EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
         }
     }

@@ -164,7 +164,7 @@ TEST_F(BattleSceneTest, TheRankedSkillIconsAreRebuiltInListOrder) {
     engine::Transform* grid = hud->globalSkill_Grid.get();
     hud->Refresh_GlobalBattle_SkillInfos(
         {std::make_shared<HeldSkill>("Skill_AttackBooster", Skill::OverlapType::Counting, 3),
-         std::make_shared<HeldSkill>("Skill_CriticalMaster", Skill::OverlapType::None, 1)});
+         std::make_shared<HeldSkill>("Skill_CriticalMaster", Skill::OverlapType::OnlyOne, 1)});
     Frames(1);
     ASSERT_EQ(grid->childCount(), 2);
     const engine::SceneObject* counting = grid->GetChild(0)->sceneObject();
@@ -175,7 +175,7 @@ TEST_F(BattleSceneTest, TheRankedSkillIconsAreRebuiltInListOrder) {
     EXPECT_EQ(single->GetComponent<engine::Image>()->sprite, "Ruby");
     EXPECT_FALSE(single->transform()->GetChild(0)->sceneObject()->activeSelf());
     hud->Refresh_GlobalBattle_SkillInfos(
-        {std::make_shared<HeldSkill>("Skill_CriticalMaster", Skill::OverlapType::None, 1)});
+        {std::make_shared<HeldSkill>("Skill_CriticalMaster", Skill::OverlapType::OnlyOne, 1)});
     Frames(1);
     ASSERT_EQ(grid->childCount(), 1);
     EXPECT_EQ(grid->GetChild(0)->sceneObject()->GetComponent<engine::Image>()->sprite, "Ruby");

@@ -31,6 +31,7 @@
 #include "game/robot/qelt_skinned_mesh_renderer.h"
 #include "game/robot/robo_player.h"
 #include "game/robot/robo_status.h"
+#include "game/skills/skill_rows_not_built.h"
 
 namespace {
 
@@ -86,6 +87,7 @@ protected:
         }
         engine::SceneObject::Create("Canvas");
         Managers::PlayManager* driver = Managers::PlayManager::GetManager();
+        ForgetSkillRowsNotBuilt();
         driver->battleHpBarParent = engine::SceneObject::Create("BattleHpBarParent")->transform();
         // Its damage numbers stand under the heads-up display.
         UIBattleUI* hud = engine::SceneObject::Create("UIBattleUI")->AddComponent<UIBattleUI>();
@@ -100,6 +102,14 @@ protected:
         ContentTest::TearDown();
         engine::Resources::UnloadAll();
         engine::Application::SetPaths(saved_[0], saved_[1], saved_[2]);
+    }
+
+    // Drops the skill registry's lines about rows not built yet (see skill_rows_not_built.h).
+    void ForgetSkillRowsNotBuilt() {
+        const std::vector<engine::LogLine> lines = log.Lines();
+        log.Clear();
+        for (const engine::LogLine& line : lines)
+            if (!korvane_test::IsSkillRowNotBuilt(line)) log.Add(line.level, line.text);
     }
 
     std::shared_ptr<RoboPart> Part(const std::string& name) {
