@@ -157,6 +157,14 @@ void WireRobotAndScreens(PlayManager& driver) {
         h.AddSkill = [](::RoboPlayer& robot, const std::string& skill) {
             if (robot.skillCtrl) robot.skillCtrl->AddSkill(skill);
         };
+    if (!h.AddDropSkill)
+        h.AddDropSkill = [](::RoboPlayer& robot, const std::string& skill) {
+            if (robot.skillCtrl) robot.skillCtrl->AddDropSkill(skill);
+        };
+    if (!h.ReleaseSkill)
+        h.ReleaseSkill = [](::RoboPlayer& robot, const std::string& skill) {
+            if (robot.skillCtrl) robot.skillCtrl->ReleaseSkill(skill);
+        };
     if (!h.CreateBattleEvent)
         h.CreateBattleEvent = [](engine::Transform* parent, UIBattleEvent::EventType type, ::RoboPlayer* robot,
                                  PlayManager::Action after) {
