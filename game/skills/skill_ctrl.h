@@ -47,6 +47,12 @@ public:
         auto it = skillMap.find(type);
         return it == skillMap.end() ? SkillList{} : it->second;
     }
+    // Every held skill, family by family in the order of SkillType, each family in the order taken.
+    virtual SkillList GetHasAllSkillDatas() const {
+        SkillList all;
+        for (const auto& [type, skills] : skillMap) all.insert(all.end(), skills.begin(), skills.end());
+        return all;
+    }
     // Lets every held spell see a hit on the robot first; a spell may replace the record.
     virtual void HitPlayerSkill(RoboPlayer* player, Infos::DamageInfoPtr& damageInfo) {
         (void)player;

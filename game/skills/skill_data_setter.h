@@ -17,4 +17,10 @@ public:
         (void)name;
         return nullptr;
     }
+    // A random offerable skill of that drop kind for the chapter; none when none is left.
+    virtual Infos::SkillInfo* GetSelectDropRandSkill(Infos::SkillDropType dropType, int chapter) {
+        (void)dropType;
+        (void)chapter;
+        return nullptr;
+    }
 };
