@@ -27,6 +27,7 @@
 #include "engine/window/window.h"
 #include "backend/client/open_backend.h"
 #include "game/framework/game_scenes.h"
+#include "game/battle/quit_game_writer.h"
 #include "game/framework/server_settings.h"
 #include "game/framework/start_scene.h"
 #include "game/text/ui_text_tool.h"
@@ -166,8 +167,12 @@ int RunGame(const LaunchOptions& options) {
     using Clock = std::chrono::steady_clock;
     const bool paced = options.frames < 0;  // a fixed frame count runs as fast as it can
     auto last = Clock::now();
+    bool desktopQuit = false;  // the window was closed or a stop signal came
     for (int frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
-        if (window && !window->PumpEvents()) break;
+        if (window && !window->PumpEvents()) {
+            desktopQuit = true;
+            break;
+        }
         if (window) {
             // Headless keeps the portrait phone screen.
             UiScreen::SetSize(window->size());
@@ -194,6 +199,18 @@ int RunGame(const LaunchOptions& options) {
         if (Application::quitRequested()) break;
     }
     if (Application::stopSignal()) Debug::Log(std::string("Stopping on ") + SignalName(Application::stopSignal()));
+    if (desktopQuit || Application::stopSignal()) {
+        // A phone goes to the background before it is ended; a desktop quit does the same, so that a battle
+        // stores its run, and gives that write a few seconds to be answered.
+        engine.SendApplicationPause(true);
+        const auto deadline = Clock::now() + std::chrono::seconds(3);
+        while (Clock::now() < deadline) {
+            QuitGameWriter* writer = QuitGameWriter::FindExisting();
+            if (!writer || writer->Idle()) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(16));
+            engine.RunFrame(1.0f / 60.0f);
+        }
+    }
     Preferences::Close();
     engine.Reset();
     StartScene::Boot() = StartScene::BootSettings();  // waits for requests being sent

@@ -1,6 +1,8 @@
 // Battle driver costs: one play-loop pass that retargets among 100 monsters and 40 walls (the physics
 // step included), the auto-target when no ray meets a monster (every monster is tried, then the nearest
-// wins), and loading the largest arena with a ten-object layout, its navigation mesh built.
+// wins), loading the largest arena with a ten-object layout, its navigation mesh built, the gold shower
+// over the largest arena (its grid, its coins and their hand-over), and one frame of 200 pick-ups flying
+// to the robot.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -12,10 +14,13 @@
 #include "engine/core/template.h"
 #include "engine/math/random.h"
 #include "engine/physics/collider.h"
+#include "game/battle/drop_item.h"
 #include "game/battle/play_manager.h"
+#include "game/battle/stage_gold_event.h"
 #include "game/battle/stage_setter.h"
 #include "game/data/stage_infos.h"
 #include "game/framework/robo_resources.h"
+#include "game/framework/utility_tool.h"
 #include "game/monsters/monster.h"
 #include "game/robot/robo_player.h"
 
@@ -122,5 +127,66 @@ void BM_LoadStageXL(benchmark::State& state) {
     RoboResources::UnLoadAll();
 }
 BENCHMARK(BM_LoadStageXL)->Unit(benchmark::kMicrosecond);
+
+void BM_GoldShowerXL(benchmark::State& state) {
+    Battle battle = MakeBattle(0, 0, false);
+    RoboResources::SetBundle("stage", AssetBundle::LoadFromFile(PatchBundle("stage")));
+    RoboResources::SetBundle("dropitem", AssetBundle::LoadFromFile(PatchBundle("dropitem")));
+    const auto* arena = RoboResources::Load<TemplateAsset>("Prefabs/Stage/Chapter1_BG_Stage_A_XL", "stage");
+    if (!arena) {
+        state.SkipWithError("no XL arena");
+        return;
+    }
+    SceneObject* placed = Instantiate(arena->root(), battle.driver->stageParent.get(), false);
+    StageGoldEvent* event = placed->GetComponentInChildren<StageGoldEvent>(true);
+    Engine::Get().RunFrames(1, kStep);
+    size_t coins = 0;
+    for (auto _ : state) {
+        // The shower's own work, without its wait: the grid, a coin on every point, each handed over.
+        for (const Vector3& point : event->GetTotalStagePos(2, 2)) {
+            DropItem* coin = event->CreateCoin(point);
+            if (coin) coin->AcquisitionDropItem(battle.robot->transform(), false);
+        }
+        state.PauseTiming();
+        coins = static_cast<size_t>(event->monsterParent->childCount());
+        Engine::Get().RunFrames(1, kStep);
+        UtilityTool::Get().DestoryChild(event->monsterParent.get());
+        Engine::Get().RunFrames(1, kStep);
+        state.ResumeTiming();
+    }
+    state.counters["coins"] = static_cast<double>(coins);
+    Engine::Get().Reset();
+    RoboResources::UnLoadAll();
+}
+BENCHMARK(BM_GoldShowerXL)->Unit(benchmark::kMillisecond);
+
+void BM_PickUpsInFlight200(benchmark::State& state) {
+    Battle battle = MakeBattle(0, 0, false);
+    RoboResources::SetBundle("dropitem", AssetBundle::LoadFromFile(PatchBundle("dropitem")));
+    battle.robot->transform()->SetPosition({0, 0, 5000});  // no flight arrives
+    DropItemSetter& setter = *battle.driver->ItemSetter;
+    Random& random = Random::Game();
+    std::vector<Ref<DropItem>> flying;
+    for (int i = 0; i < 200; ++i) {
+        const Vector3 at(random.Range(-9.0f, 9.0f), 0, random.Range(0.0f, 28.0f));
+        flying.emplace_back(setter.DropHealingHeart(at, battle.driver->itemParent.get(), nullptr, nullptr));
+    }
+    Engine::Get().RunFrames(50, kStep);  // landed
+    setter.ClearItems(battle.robot->transform(), nullptr, nullptr);
+    Engine::Get().RunFrames(30, kStep);  // past the label's wait: all follow the robot
+    for (auto _ : state) {
+        Engine::Get().RunFrames(1, kStep);
+        state.PauseTiming();
+        for (Ref<DropItem>& drop : flying)
+            if (drop) drop->accTime = 0;  // kept in flight
+        state.ResumeTiming();
+    }
+    int inFlight = 0;
+    for (Ref<DropItem>& drop : flying) inFlight += drop && drop->followPlayer ? 1 : 0;
+    if (inFlight != 200) state.SkipWithError("not every pick-up was in flight");
+    Engine::Get().Reset();
+    RoboResources::UnLoadAll();
+}
+BENCHMARK(BM_PickUpsInFlight200)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -278,16 +278,8 @@ void PlayerInfo::LoadExistingAccount(const backend::CombinedInfo& info, Action a
     keys.Flag(keys.MustExist("IsTutorial"), "IsTutorial", record.IsTutorial, 0);
 
     keys.Flag(keys.IfPresent("IsShowPopup"), "IsShowPopup", record.IsShowPopup, 0);
-    if (keys.HasText("QuitGame")) {
-        if (std::optional<json> run = keys.Json(keys.IfPresent("QuitGame"), "QuitGame")) {
-            ::QuitGameInfo read;
-            engine::LoadContext context("QuitGame");
-            if (engine::LoadRecord(read, *run, context))
-                record.QuitGame = std::move(read);
-            else
-                keys.Warn("QuitGame", "does not fit an interrupted run; none is offered");
-        }
-    }
+    // The battle's own reader: the same rules as when the battle stored it.
+    if (keys.HasText("QuitGame")) record.QuitGame = ::QuitGameInfo::Read(*keys.IfPresent("QuitGame"));
     keys.OptionalWhole("PatchNoteIdx", record.PatchNoteIdx);
     if (keys.HasText("DailyShopInfo"))
         keys.Record(keys.IfPresent("DailyShopInfo"), "DailyShopInfo", record.DailyShopInfo);

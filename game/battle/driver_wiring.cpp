@@ -165,6 +165,12 @@ void WireRobotAndScreens(PlayManager& driver) {
         h.ReleaseSkill = [](::RoboPlayer& robot, const std::string& skill) {
             if (robot.skillCtrl) robot.skillCtrl->ReleaseSkill(skill);
         };
+    if (!h.HealRobot)
+        h.HealRobot = [](::RoboPlayer& robot, int hp, bool levelHeal) {
+            robot.SetUpHealingHeart(static_cast<float>(hp), levelHeal);
+        };
+    if (!h.SetUpHpBooster)
+        h.SetUpHpBooster = [](::RoboPlayer& robot, float ratio) { robot.SetUpHpBooster(ratio); };
     if (!h.CreateBattleEvent)
         h.CreateBattleEvent = [](engine::Transform* parent, UIBattleEvent::EventType type, ::RoboPlayer* robot,
                                  PlayManager::Action after) {

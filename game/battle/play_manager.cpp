@@ -15,12 +15,15 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/render/camera.h"
+#include "engine/ui/graphic.h"
 #include "game/account/cloud_data_info.h"
 #include "game/account/player_info.h"
 #include "game/account/user.h"
 #include "game/battle/driver_wiring.h"
+#include "game/battle/drop_item.h"
 #include "game/battle/drop_item_setter.h"
 #include "game/battle/fade_setter.h"
+#include "game/battle/quit_game_writer.h"
 #include "game/battle/stage_gate.h"
 #include "game/battle/stage_gold_event.h"
 #include "game/battle/stage_setter.h"
@@ -119,6 +122,9 @@ void PlayManager::OnStart() {
     };
     findParent(battleUIparent, "BattleUIParent");
     findParent(battleHpBarParent, "BattleHpBarParent");
+    if (!countText) {
+        if (engine::SceneObject* found = engine::SceneObject::Find("CountText")) countText = found->GetComponent<engine::Text>();
+    }
     WireDriver(*this);
     if (!targetEffectPT) targetEffectPT = RoboResources::Load<engine::TemplateAsset>("Prefabs/Effect/TargetEffect", "effect");
     StartRoutine(WaitTargetMosnter(findMonsterTargetDelay), "WaitTargetMosnter");
@@ -130,6 +136,7 @@ void PlayManager::OnStart() {
     RoboStatic::BattleOption_Monster_Def = 0;
     RoboStatic::BattleOption_Monster_Health = 0;
     RoboStatic::BattleOption_Recovery = 0;
+    DropItem::ItemCount = 0;
 }
 
 void PlayManager::OnDestroyed() {
@@ -470,11 +477,20 @@ void PlayManager::SetUpRobot(const std::optional<QuitGameInfo>& inQuitGame) {
         created = true;
     }
     if (inQuitGame) {
+        // A stored name the skill table does not know is passed over, not handed to the skills.
+        Infos::SkillInfos* table = Infos::PlayerInfo::Get().SkillInfos.get();
+        auto known = [table](const std::string& name) {
+            if (!table || table->FindSkillInfo(name)) return true;
+            engine::Debug::LogError("QuitGame: no skill " + name + "; it is not restored");
+            return false;
+        };
         if (hooks.AddDropSkill)
-            for (const std::string& name : inQuitGame->DropSkills) hooks.AddDropSkill(*RoboPlayer, name);
+            for (const std::string& name : inQuitGame->DropSkills)
+                if (known(name)) hooks.AddDropSkill(*RoboPlayer, name);
         if (hooks.AddSkill)
-            for (const std::string& name : inQuitGame->Skills) hooks.AddSkill(*RoboPlayer, name);
-        RoboPlayer->BattleLevel = inQuitGame->Level;
+            for (const std::string& name : inQuitGame->Skills)
+                if (known(name)) hooks.AddSkill(*RoboPlayer, name);
+        RoboPlayer->BattleLevel = std::clamp(inQuitGame->Level, 1, static_cast<int>(RoboStatic::MaxBattleLevel));
         PlayerExp = inQuitGame->Exp;
         if (hooks.SetHudText) hooks.SetHudText("levelBarText", engine::Format("Lv.{0:00}", RoboPlayer->BattleLevel));
     }
@@ -483,7 +499,7 @@ void PlayManager::SetUpRobot(const std::optional<QuitGameInfo>& inQuitGame) {
         const float max = account.BattleLevelExp
                               ? static_cast<float>(account.BattleLevelExp->GetBattleLevelExp(chapter, RoboPlayer->BattleLevel - 1))
                               : 0;
-        if (hooks.SetLevelBar) hooks.SetLevelBar(0, max, static_cast<float>(PlayerExp));
+        ShowLevelBar(0, max, static_cast<float>(PlayerExp));
     } else if (CurrentPlayType != PlayType::GlobalBattle) {
         ResetPlayerPosition();
     }
@@ -714,12 +730,12 @@ void PlayManager::DebugStart() {
     }
     RoboPlayer = robot;
     robot->Init(false);
-    if (hooks.SetLevelBar) {
+    {
         const Infos::PlayerInfo& account = Infos::PlayerInfo::Get();
         const float max = account.BattleLevelExp
                               ? static_cast<float>(account.BattleLevelExp->GetBattleLevelExp(chapter, robot->BattleLevel - 1))
                               : 0;
-        hooks.SetLevelBar(0, max, static_cast<float>(PlayerExp));
+        ShowLevelBar(0, max, static_cast<float>(PlayerExp));
     }
     LoadFadeStart();
 }
@@ -1097,6 +1113,14 @@ void PlayManager::OnClickMenu() {
     if (hooks.CreateBattleOption) uiOption = hooks.CreateBattleOption(stage, nullptr);
 }
 
+void PlayManager::SetEndGame() {
+    EndGame = true;
+    if (!recordStored) return;
+    recordStored = false;
+    if (Infos::User* user = Infos::PlayerInfo::Get().user.get()) user->QuitGame.reset();
+    QuitGameWriter::GetManager()->Write("");
+}
+
 void PlayManager::OnClickMenu(Action after) {
     if (uiOption) {
         if (hooks.SetBattleOptionClose) hooks.SetBattleOptionClose(uiOption.get(), std::move(after));
@@ -1168,77 +1192,5 @@ Vector3 PlayManager::GetStageCenterPos() {
     const StageGoldEvent& area = *StageSetter->goldEvent;
     return {0, 0, (area.maxZ - area.minZ) * 0.5f};
 }
-
-// ---- built on this driver later: clear routines, gold event, economy, drops ----------------------------
-
-Routine PlayManager::ClearStageRoutine(std::optional<std::vector<Infos::ItemID>> dropItemIDs, int stageIDX) {
-    (void)dropItemIDs;
-    (void)stageIDX;
-    co_return;
-}
-
-Routine PlayManager::ClearWaveRoutine(std::map<int, std::vector<Infos::ItemID>> dropItemID_Waves,
-                                      std::map<int, int> dropSkills_Wave, std::map<int, int> dropHearts_Wave) {
-    (void)dropItemID_Waves;
-    (void)dropSkills_Wave;
-    (void)dropHearts_Wave;
-    co_return;
-}
-
-Routine PlayManager::ClearItemRoutine(Action after, float afterTime) {
-    (void)afterTime;
-    if (after) after();
-    co_return;
-}
-
-void PlayManager::ReadyGoldEvent() { showGoldEvent = true; }
-void PlayManager::ShowGoldEvent() {}
-void PlayManager::SetBattleDropCoin(int cnt) { (void)cnt; }
-void PlayManager::SetBattleDropCoin(float totalAddCnt) { (void)totalAddCnt; }
-void PlayManager::SetGlobalBattleDropRCoin(float cnt) { (void)cnt; }
-void PlayManager::PlayerAddRCoin(float coin) { (void)coin; }
-void PlayManager::SetGlobalBattleScore(int score) { (void)score; }
-void PlayManager::PlayerAddGoldExp(int gold, int exp) {
-    (void)gold;
-    (void)exp;
-}
-void PlayManager::SetSkillGageAddExp(int exp) { (void)exp; }
-bool PlayManager::LevelUpChecking(int inChapter, int level, int exp) {
-    (void)inChapter;
-    (void)level;
-    (void)exp;
-    return false;
-}
-Routine PlayManager::ShowLevelUpUI(Action addAfter) {
-    if (addAfter) addAfter();
-    co_return;
-}
-int PlayManager::GetTotalCoin() { return battleDropCoin + goldEventCoin; }
-void PlayManager::ApplyBattleOption(const std::string& name, float value) {
-    (void)name;
-    (void)value;
-}
-void PlayManager::DropCoin(const Vector3& position, float coinCnt, int gold, float expRatio, bool immediately) {
-    (void)position;
-    (void)coinCnt;
-    (void)gold;
-    (void)expRatio;
-    (void)immediately;
-}
-void PlayManager::DropSkill(const Vector3& position) { (void)position; }
-void PlayManager::DropItem(const Vector3& position, Infos::ItemID dropItemID) {
-    (void)position;
-    (void)dropItemID;
-}
-void PlayManager::DropHealingHearts(int Count, const Vector3& position, int healingHP, bool immediately) {
-    for (int i = 0; i < Count; ++i) DropHealingHeart(position, healingHP, immediately);
-}
-void PlayManager::DropHealingHeart(const Vector3& position, int healingHP, bool immediately) {
-    (void)position;
-    (void)healingHP;
-    (void)immediately;
-}
-void PlayManager::CreateUICoin(engine::Transform* target) { (void)target; }
-void PlayManager::CreateUIRCoin(engine::Transform* target) { (void)target; }
 
 }  // namespace Managers

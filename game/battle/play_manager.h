@@ -51,6 +51,7 @@ class DropItemSetter;
 class FadeSetter;
 class StageSetter;
 class StageGate;
+class UIRetain;
 
 namespace Managers {
 
@@ -140,6 +141,7 @@ public:
     bool PlayerFire = true;
     bool PausePlay = false;
     bool EndGame = false;
+    bool recordStored = false;  // this run has stored an interrupted-run record
     bool IsFocusPlayer = true;
     int KillBossCount = 0;
     int KillMonsterCount = 0;
@@ -200,6 +202,11 @@ public:
         std::function<void(::RoboPlayer& robot, const std::string& skill)> AddSkill;
         std::function<void(::RoboPlayer& robot, const std::string& skill)> AddDropSkill;
         std::function<void(::RoboPlayer& robot, const std::string& skill)> ReleaseSkill;
+        // PilotSkillGage's charge by experience on the gauge in use.
+        std::function<void(int exp)> ChargeSkillGage;
+        // RoboPlayer::SetUpHealingHeart(hp, levelHeal) and RoboPlayer::SetUpHpBooster(ratio).
+        std::function<void(::RoboPlayer& robot, int hp, bool levelHeal)> HealRobot;
+        std::function<void(::RoboPlayer& robot, float ratio)> SetUpHpBooster;
     };
     Hooks hooks;
 
@@ -271,8 +278,10 @@ public:
     void PushBattlePopUp(const std::string& text);
     void OnClickMenu();
     void OnClickMenu(Action after);
+    // The run has ended: no record is stored from now on, and one this run stored is cleared.
+    void SetEndGame();
 
-    // ---- stage clear, gate and gold event (built on this driver later) ----
+    // ---- stage clear, gate and gold event ----
     virtual engine::Routine ClearStageRoutine(std::optional<std::vector<Infos::ItemID>> dropItemIDs, int stageIDX);
     virtual engine::Routine ClearWaveRoutine(std::map<int, std::vector<Infos::ItemID>> dropItemID_Waves,
                                              std::map<int, int> dropSkills_Wave, std::map<int, int> dropHearts_Wave);
@@ -284,7 +293,7 @@ public:
     engine::Vector3 GetStageCenterPos();
     engine::Vector3 GetStageRandomPos();
 
-    // ---- battle economy (built on this driver later) ----
+    // ---- battle economy ----
     void SetBattleDropCoin(int cnt);
     void SetBattleDropCoin(float totalAddCnt);
     void SetGlobalBattleDropRCoin(float cnt);
@@ -297,14 +306,15 @@ public:
     int GetTotalCoin();
     void ApplyBattleOption(const std::string& name, float value);
 
-    // ---- drops (built on this driver later); virtual so a test can watch what a dying monster leaves ----
+    // ---- drops; virtual so a test can watch what a dying monster leaves ----
     virtual void DropCoin(const engine::Vector3& position, float coinCnt, int gold, float expRatio, bool immediately);
     virtual void DropSkill(const engine::Vector3& position);
     virtual void DropItem(const engine::Vector3& position, Infos::ItemID dropItemID);
     virtual void DropHealingHearts(int Count, const engine::Vector3& position, int healingHP, bool immediately);
     virtual void DropHealingHeart(const engine::Vector3& position, int healingHP, bool immediately);
-    void CreateUICoin(engine::Transform* target);
-    void CreateUIRCoin(engine::Transform* target);
+    // The flying HUD coin from the pick-up to the HUD's coin counter; none without a HUD.
+    UIRetain* CreateUICoin(engine::Transform* target);
+    UIRetain* CreateUIRCoin(engine::Transform* target);
 
 private:
     struct WaveDrops {
@@ -333,8 +343,25 @@ private:
     void TimedBonuses(float step);
     void PlayReviveEffects(SoundManager::SoundTypes type);
     void EndRunAfterFade(bool allClear);
+    // Gives the stage's drops to random live monsters, or drops them at the stage's centre when none is left.
+    void HandOut(const std::vector<Infos::ItemID>& items, int skills, int hearts);
+    // The hearts the heart table gives the stage of that index, after its roll.
+    int RollStageHearts(int stageIDX);
+    // Until no monster is left, holding while the pilot's active skill plays.
+    engine::Routine WaitStageEmpty();
+    // After the run's last stage: pause, fade and the result panel; false when a stage follows.
+    bool EndRunIfLastStage();
+    // At most one character after a stage.
+    void CallStageNpc();
+    engine::Routine GoldEventCountdown();
     void DeathDecision();
 
+    UIRetain* CreateFlyingCoin(engine::Transform* target, bool ranked);
+    // The HUD's level bar; its range is kept so that its value can be set alone.
+    void ShowLevelBar(float min, float max, float value);
+    void ShowLevelBarValue(float value) { ShowLevelBar(levelBarMin_, levelBarMax_, value); }
+    float levelBarMin_ = 0;
+    float levelBarMax_ = 1;
     int dropTableFailures_ = 0;
     bool dropTableMissing_ = false;
     bool deathHandled_ = false;         // the current death has had its decision

@@ -1,6 +1,9 @@
 #pragma once
-// A chapter run stored when the game went to the background, so the lobby can offer to resume it.
+// A chapter run stored when the game went to the background, so the lobby can offer to resume it. It is
+// stored as the player data "QuitGame": a JSON object of its seven members, the mode as its number.
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/fields.h"
@@ -24,4 +27,10 @@ struct QuitGameInfo {
             .Add("DropSkills", &QuitGameInfo::DropSkills)
             .Add("Exp", &QuitGameInfo::Exp);
     }
+
+    // The stored text.
+    std::string ToJson() const;
+    // The run stored in text, members read by name. Text that is not such an object (not JSON, a member
+    // missing or of another type, a mode other than 0 or 1) is logged and gives none; never throws.
+    static std::optional<QuitGameInfo> Read(std::string_view text);
 };

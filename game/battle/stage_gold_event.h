@@ -10,6 +10,8 @@
 #include "engine/core/transform.h"
 #include "engine/math/vector3.h"
 
+class DropItem;
+
 class StageGoldEvent : public engine::Behaviour {
     KORVANE_COMPONENT(StageGoldEvent, engine::Behaviour)
 
@@ -27,11 +29,15 @@ public:
     float goldAddCoin = 0;
 
     void OnCreated() override;
+    // Takes the driver's monster parent and makes each shower coin add half a gold to the event's gold.
+    void OnStart() override;
     // Reads the area from the anchors' world positions; an anchor that is missing leaves its bound as it was.
     void ReadArea();
     // The zig-zag grid over the area with these steps.
     std::vector<engine::Vector3> GetTotalStagePos(float rangedX, float rangedZ) const;
-    // The shower itself comes with the stage-clear work.
+    // The coin shower: after 1 s the waiting pick-ups are swept, a coin lands on every grid point (steps 2
+    // and 2), each collectable by walking over it; then after runs.
     engine::Routine StartEvent(std::function<void()> after);
-    void CreateCoin(const engine::Vector3& pos);
+    // One shower coin at pos; none, with after run at once, when its template does not load.
+    DropItem* CreateCoin(const engine::Vector3& pos);
 };

@@ -7,7 +7,10 @@
 #include "engine/physics/collider.h"
 #include "engine/render/material.h"
 #include "engine/ui/graphic.h"
+#include "engine/core/template.h"
+#include "game/battle/drop_item.h"
 #include "game/battle/fade_setter.h"
+#include "game/framework/robo_resources.h"
 #include "game/battle/play_manager.h"
 #include "game/battle/stage_gate.h"
 #include "game/battle/stage_gold_event.h"
@@ -154,7 +157,12 @@ void StageGoldEvent::ReadArea() {
 
 std::vector<engine::Vector3> StageGoldEvent::GetTotalStagePos(float rangedX, float rangedZ) const {
     std::vector<engine::Vector3> points;
-    if (rangedX <= 0 || rangedZ <= 0) return points;  // a zero step never leaves the area
+    if (rangedX <= 0 || rangedZ <= 0) {
+        // Such a step never leaves the area.
+        engine::Debug::LogError("Gold-event grid with the steps " + std::to_string(rangedX) + " and " +
+                                std::to_string(rangedZ) + ": no points");
+        return points;
+    }
     engine::Vector3 p(minX, 0, minZ);
     float d = 1;
     const long boundX = static_cast<long>(std::trunc(maxX));
@@ -171,10 +179,49 @@ std::vector<engine::Vector3> StageGoldEvent::GetTotalStagePos(float rangedX, flo
     return points;
 }
 
-engine::Routine StageGoldEvent::StartEvent(std::function<void()> after) {
-    // The shower comes with the stage-clear work; until then the event only runs its after-action.
-    if (after) after();
-    co_return;
+void StageGoldEvent::OnStart() {
+    Managers::PlayManager* driver = Managers::PlayManager::FindExisting();
+    if (driver) monsterParent = driver->monsterParent;
+    engine::Ref<StageGoldEvent> self(this);
+    after = [self] {
+        if (!self) return;
+        self->goldAddCoin += 0.5f;
+        if (Managers::PlayManager* owner = Managers::PlayManager::FindExisting()) owner->SetBattleDropCoin(self->goldAddCoin);
+    };
 }
 
-void StageGoldEvent::CreateCoin(const engine::Vector3& pos) { (void)pos; }
+engine::Routine StageGoldEvent::StartEvent(std::function<void()> inAfter) {
+    co_await engine::WaitForSeconds(1);
+    Managers::PlayManager* driver = Managers::PlayManager::FindExisting();
+    if (driver) driver->StartRoutine(driver->ClearItemRoutine(nullptr, 0.5f), "ClearItemRoutine");
+    engine::Transform* robot = driver && driver->RoboPlayer ? driver->RoboPlayer->transform() : nullptr;
+    for (const engine::Vector3& point : GetTotalStagePos(2, 2)) {
+        DropItem* coin = CreateCoin(point);
+        if (coin && robot) coin->AcquisitionDropItem(robot, false);
+    }
+    if (driver) driver->SetBattleDropCoin(static_cast<int>(std::trunc(goldAddCoin)));
+    if (inAfter) inAfter();
+}
+
+DropItem* StageGoldEvent::CreateCoin(const engine::Vector3& pos) {
+    const auto* prefab = RoboResources::Load<engine::TemplateAsset>(coinPrefabPath, "dropItem");
+    if (!prefab) {
+        engine::Debug::LogError("No shower coin " + coinPrefabPath + ": its gold is granted at once");
+        if (after) after();
+        return nullptr;
+    }
+    engine::SceneObject* placed = engine::Instantiate(prefab->root(), monsterParent.get(), false);
+    placed->transform()->SetPosition(pos);
+    placed->transform()->SetLocalScale({0.5f, 0.5f, 0.5f});
+    DropItem* coin = placed->GetComponent<DropItem>();
+    if (!coin) {
+        engine::Debug::LogError("Shower coin " + coinPrefabPath + " has no DropItem: its gold is granted at once");
+        engine::Destroy(placed);
+        if (after) after();
+        return nullptr;
+    }
+    coin->dropItemType = DropItemSetter::DropItemType::LastCoin;
+    coin->SetRandingRand(false);
+    coin->afterAction = after;
+    return coin;
+}

@@ -186,6 +186,25 @@ public:
         std::map<int, int> waveHearts;
     };
     std::vector<ClearStart> clears;
+    // With watchDrops the drop entry points only write down what they were asked ("item 12 at (x, z)").
+    bool watchDrops = false;
+    std::vector<std::string> drops;
+
+    void DropItem(const engine::Vector3& at, Infos::ItemID id) override {
+        if (!watchDrops) return PlayManager::DropItem(at, id);
+        drops.push_back("item " + std::to_string(static_cast<int>(id)) + At(at));
+    }
+    void DropSkill(const engine::Vector3& at) override {
+        if (!watchDrops) return PlayManager::DropSkill(at);
+        drops.push_back("skill" + At(at));
+    }
+    void DropHealingHearts(int count, const engine::Vector3& at, int hp, bool immediately) override {
+        if (!watchDrops) return PlayManager::DropHealingHearts(count, at, hp, immediately);
+        drops.push_back(std::to_string(count) + " hearts of " + std::to_string(hp) + At(at));
+    }
+    static std::string At(const engine::Vector3& at) {
+        return " at (" + std::to_string(static_cast<int>(at.x)) + ", " + std::to_string(static_cast<int>(at.z)) + ")";
+    }
 
     engine::Routine ClearStageRoutine(std::optional<std::vector<Infos::ItemID>> dropItemIDs, int stageIDX) override {
         clears.push_back({"stage", dropItemIDs, stageIDX, {}, {}, {}});
@@ -261,6 +280,27 @@ protected:
         std::map<std::string, std::string> files;
         for (const Layout& layout : layouts) files["Datas/Chapter1/" + layout.name + ".json"] = LayoutJson(layout);
         RoboResources::SetBundle("chapter1", korvane_test::MakeBundle(files, "chapter1"));
+    }
+
+    // The bundle "dropitem": every pick-up template as the game ships them, a DropItem with its trigger and
+    // its jump (items and parts with a sprite), each its own template name.
+    static void RegisterDropItems() {
+        std::map<std::string, std::string> files;
+        for (const char* name : {"RCoin", "Coin", "Skill", "Item_Drop_Healing_1", "Item_Drop_1",
+                                 "Item_Drop_Parts_Normal", "Item_Drop_Parts_High", "Item_Drop_Parts_Rare",
+                                 "Item_Drop_Parts_Epic", "Item_Drop_Parts_Legend", "Item_Drop_Weapon_1"}) {
+            const bool sprite = std::string(name).rfind("Item_Drop", 0) == 0 && std::string(name) != "Item_Drop_Healing_1";
+            engine::Json components = {{{"type", "DropItem"}, {"motion", "."}},
+                                       {{"type", "SphereCollider"}, {"radius", 0.5}, {"isTrigger", true}},
+                                       {{"type", "Motion"}}};
+            if (sprite) {
+                components.push_back({{"type", "SpriteRenderer"}});
+                components[0]["sprtieRenderer"] = ".";
+            }
+            files[std::string("Prefabs/DropItem/") + name + ".template.json"] =
+                engine::Json{{"name", name}, {"components", components}}.dump();
+        }
+        RoboResources::SetBundle("dropitem", korvane_test::MakeBundle(files, "dropitem"));
     }
 
     // The robot the run creates; the test keeps its double.

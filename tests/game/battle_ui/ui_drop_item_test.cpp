@@ -21,6 +21,7 @@ protected:
     void SetUp() override {
         BattleUiTest::SetUp();
         item = engine::SceneObject::Create("Drop")->AddComponent<DropItem>();
+        item->SetRandingRand(false);  // it stays where it is put
         item->transform()->SetPosition({2, 0, 3});
     }
     void TearDown() override {
