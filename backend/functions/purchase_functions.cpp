@@ -1,11 +1,9 @@
 #include "backend/functions/purchase_functions.h"
 
-#include <algorithm>
 #include <limits>
 #include <map>
 #include <memory>
 #include <utility>
-#include <vector>
 
 #include "backend/protocol/operations.h"
 #include "backend/service/service_error.h"
@@ -22,115 +20,78 @@ constexpr int64_t kIntMax = std::numeric_limits<int32_t>::max();
     throw ServiceError(code, message);
 }
 
-// What a grant does to the account, summed per kind: the parts made (model and rank, each once per part),
-// how much each stackable item grows (new stacks and owned stacks together, by item identifier) and what
-// each counter field adds.
+// What a grant does to the account, summed: parts by model and rank, stack growth by item identifier (new
+// stacks and owned stacks together) and the counters by field.
 struct GrantEffect {
     std::map<std::pair<std::string, int>, int64_t> parts;
-    std::map<std::string, int64_t> stacks;
-    std::map<std::string, int64_t> counters;
+    std::map<std::string, int64_t, std::less<>> stacks;
+    std::map<std::string, int64_t, std::less<>> counters;
 
-    void Add(std::map<std::string, int64_t>& to, const std::string& key, int64_t amount) {
-        if (amount != 0) to[key] += amount;
-    }
     bool operator==(const GrantEffect&) const = default;
 };
 
-// The counter field each counting use-item kind adds to (the grant payload's own fields).
+// The counter field each counting use-item kind adds to, as the game fills the grant.
 const std::map<std::string, std::string, std::less<>>& CounterOfKind() {
     static const std::map<std::string, std::string, std::less<>> counters = {
-        {"Core", "CoreNum"},          {"Gold", "GoldNum"},           {"UserLevelExp", "UserLevel"},
-        {"GlobalTicket", "RankingTicket"}, {"Battery", "Battery"},   {"Normal_Box_Key", "PartKey_N"},
-        {"Rare_Box_Key", "PartKey_R"}, {"Normal_Pilot_Key", "PilotKey_N"}, {"Rare_Pilot_Key", "PilotKey_R"},
+        {"Core", "CoreNum"},
+        {"Gold", "GoldNum"},
+        {"UserLevelExp", "UserLevel"},
+        {"GlobalTicket", "RankingTicket"},
+        {"Battery", "Battery"},
+        {"Normal_Box_Key", "PartKey_N"},
+        {"Rare_Box_Key", "PartKey_R"},
+        {"Normal_Pilot_Key", "PilotKey_N"},
+        {"Rare_Pilot_Key", "PilotKey_R"},
         {"GlobalCoin", "RankingCoin"}};
     return counters;
 }
 
-// A memory pack is granted as one chip of each of these kinds, each of the pack's count.
-const std::vector<std::string>& MemoryPackChipKinds() {
-    static const std::vector<std::string> kinds = {"Memory_Weapon", "Memory_Arm", "Memory_Body", "Memory_Leg",
-                                                   "Memory_Pet"};
-    return kinds;
+// A memory pack is granted as one chip of each of these, each of the pack's count.
+constexpr const char* kMemoryPackChips[] = {"Itm_UP_N_MemChip_WP", "Itm_UP_N_MemChip_RH",
+                                            "Itm_UP_N_MemChip_BD", "Itm_UP_N_MemChip_LEG",
+                                            "Itm_UP_N_MemChip_PET"};
+
+void Add(std::map<std::string, int64_t, std::less<>>& to, const std::string& key, int64_t amount) {
+    if (amount != 0) to[key] += amount;
 }
 
-// The drop identifier of the first use item of that kind.
-std::string ItemOfKind(const ItemTable& table, const std::string& kind) {
-    for (const auto& [itemId, itemKind] : table.useItems)
-        if (itemKind == kind) return itemId;
-    throw FunctionFailure("the drop table has no use item of the kind " + kind);
-}
-
-// What a package's catalogue record grants: {ItemID name: count}; names that are no item identifier are
-// skipped, as the game skips them.
+// What a package's catalogue record {ItemID name: count} grants. A part identifier makes one part of its
+// model and rarity, as the game makes one drop item of it; names that are no item identifier are skipped.
 GrantEffect PackageEffect(const CatalogItem& item, const ItemTable& table) {
     GrantEffect effect;
     if (item.CustomData.empty()) return effect;
     const json contents = json::parse(item.CustomData, nullptr, false);
-    if (!contents.is_object()) throw FunctionFailure("the catalogue's " + item.ItemId + " holds no {item: count}");
+    if (!contents.is_object())
+        throw FunctionFailure("the catalogue's " + item.ItemId + " holds no {item: count}");
     for (const auto& [name, value] : contents.items()) {
         if (!value.is_number_integer() || value.get<int64_t>() < 0 || value.get<int64_t>() > kIntMax)
-            throw FunctionFailure("the catalogue's " + item.ItemId + " gives " + value.dump() + " of " + name);
+            throw FunctionFailure("the catalogue's " + item.ItemId + " gives " + value.dump() + " of " +
+                                  name);
         const int64_t count = value.get<int64_t>();
+        if (count == 0) continue;
         if (const auto part = table.parts.find(name); part != table.parts.end()) {
-            if (count > 0) effect.parts[{part->second.model, part->second.rank}] += count;
+            ++effect.parts[{part->second.model, part->second.rank}];
             continue;
         }
         const std::string kind = table.UseItemKind(name);
         if (kind.empty()) continue;
         if (const auto counter = CounterOfKind().find(kind); counter != CounterOfKind().end()) {
-            effect.Add(effect.counters, counter->second, count);
+            Add(effect.counters, counter->second, count);
         } else if (kind == "Memory_Pack") {
-            for (const auto& chipKind : MemoryPackChipKinds()) effect.Add(effect.stacks, ItemOfKind(table, chipKind), count);
+            for (const char* chip : kMemoryPackChips) Add(effect.stacks, chip, count);
         } else {
-            effect.Add(effect.stacks, name, count);
+            Add(effect.stacks, name, count);
         }
     }
     return effect;
 }
 
-// What the payload would do, each part and stack checked as "PushItems" checks them.
-GrantEffect PayloadEffect(ServerFunctionContext& context, const json& argument, const std::vector<ItemGrant>& grants,
-                          const ItemTable& table, std::vector<std::pair<std::string, int64_t>>& totals) {
+GrantEffect PayloadEffect(const GrantPayload& payload) {
     GrantEffect effect;
-    for (const ItemGrant& grant : grants) {
-        if (grant.ItemId == "RoboPart") {
-            CheckPart(grant, table);
-            ++effect.parts[{grant.Data.at("ItemName"), static_cast<int>(DataWhole(grant, "PartRank", 0, 4))}];
-            continue;
-        }
-        const std::string kind = table.UseItemKind(grant.ItemId);
-        if (kind.empty() || CounterOfKind().contains(kind) || kind == "Memory_Pack")
-            Refuse("\"" + grant.ItemId + "\" is no part or stackable item", ErrorCode::UnknownItem);
-        RequireDataKeys(grant, {"ItemName", "IsMark", "ItemValue"});
-        effect.Add(effect.stacks, grant.ItemId, DataWhole(grant, "ItemValue", 1, kIntMax));
-    }
-    if (const auto stacks = argument.find("ItemIDs"); stacks != argument.end()) {
-        if (!stacks->is_object()) Refuse("\"ItemIDs\" must map instance ids to counts");
-        for (const auto& [instanceId, value] : stacks->items()) {
-            if (!value.is_number_integer() || value.get<int64_t>() < 0 || value.get<int64_t>() > kIntMax)
-                Refuse("\"ItemIDs\": the count of \"" + instanceId + "\" must be a whole number from 0 to " +
-                           std::to_string(kIntMax),
-                       ErrorCode::InvalidAmount);
-            const auto item = context.FindItem(instanceId);
-            const std::string kind = item ? table.UseItemKind(item->ItemId) : "";
-            if (kind.empty() || CounterOfKind().contains(kind) || kind == "Memory_Pack")
-                Refuse("\"ItemIDs\": the player owns no item stack \"" + instanceId + "\"", ErrorCode::ItemNotFound);
-            const auto storedText = item->CustomData.find("ItemValue");
-            const int64_t stored = storedText == item->CustomData.end() ? 0 : ParseWhole(storedText->second).value_or(0);
-            const int64_t total = value.get<int64_t>();
-            if (total < stored) Refuse("\"ItemIDs\": a purchase cannot lower the stack \"" + instanceId + "\"", ErrorCode::InvalidAmount);
-            effect.Add(effect.stacks, item->ItemId, total - stored);
-            totals.emplace_back(instanceId, total);
-        }
-    }
-    for (const auto& [field, code] : GrantCounterFields()) {
-        const int64_t amount = RequireInt(argument, field);
-        if (amount < 0) Refuse("\"" + field + "\" must not be negative", ErrorCode::InvalidAmount);
-        effect.Add(effect.counters, field, amount);
-    }
-    const int64_t experience = RequireInt(argument, "UserLevel");
-    if (experience < 0) Refuse("\"UserLevel\" must not be negative", ErrorCode::InvalidAmount);
-    effect.Add(effect.counters, "UserLevel", experience);
+    effect.parts = payload.partsByModel;
+    effect.stacks = payload.perItem;
+    effect.counters = payload.counters;
+    Add(effect.counters, "UserLevel", payload.experience);
     return effect;
 }
 
@@ -141,37 +102,27 @@ json RedeemPurchase(ServerFunctionContext& context, const ItemTable& table) {
     if (const auto earlier = context.FindRedeemedPurchase(receipt->transactionId)) {
         if (earlier->playerId != context.PlayerId())
             Refuse("the purchase was redeemed by another player", ErrorCode::NotAuthorized);
-        return earlier->answer;
+        // Marked, so that a client reporting the purchase again after a restart knows nothing was granted
+        // now.
+        nlohmann::json again = earlier->answer;
+        again["Repeated"] = true;
+        return again;
     }
     const CatalogItem* item = context.FindCatalogItem(receipt->productId);
     if (!item) Refuse("\"" + receipt->productId + "\" is not in the catalogue", ErrorCode::UnknownItem);
-    RequireCatalogue(argument);
-    const std::vector<ItemGrant> grants = GrantList(argument, context.PlayerId());
-    std::vector<std::pair<std::string, int64_t>> totals;
-    const GrantEffect payload = PayloadEffect(context, argument, grants, table, totals);
-    const GrantEffect granted = item->ItemClass == "Package" ? PackageEffect(*item, table) : GrantEffect{};
-    if (payload != granted)
+    const GrantPayload payload = ReadGrantPayload(context, argument, table);
+    const bool isPackage = item->ItemClass == "Package";
+    if (PayloadEffect(payload) != (isPackage ? PackageEffect(*item, table) : GrantEffect{}))
         Refuse("the payload is not what " + receipt->productId + " grants", ErrorCode::InvalidAmount);
 
     json answer = {{"ItemGrantResults", json::array()}, {"Package", nullptr}};
-    if (item->ItemClass == "Package") {
-        answer["ItemGrantResults"] = context.GrantItems(kDefaultCatalogVersion, grants);
-        for (const auto& [instanceId, total] : totals)
-            context.UpdateItemCustomData(instanceId, {{"ItemValue", std::to_string(total)}});
-        for (const auto& [field, code] : GrantCounterFields()) {
-            const auto amount = payload.counters.find(field);
-            if (amount != payload.counters.end()) context.AddCurrency(code, amount->second);
-        }
-        if (const auto experience = payload.counters.find("UserLevel"); experience != payload.counters.end()) {
-            const auto stored = context.GetPlayerData("UserLevel");
-            const auto total = stored ? ParseWhole(*stored) : std::optional<int64_t>(0);
-            if (!total || *total > kIntMax - experience->second)
-                throw FunctionFailure("the stored \"UserLevel\" cannot take the purchase's experience");
-            context.SetPlayerData({{"UserLevel", std::to_string(*total + experience->second)}});
-        }
+    if (isPackage) {
+        answer["ItemGrantResults"] = WriteGrantPayload(context, payload);
         const ItemGrant package{context.PlayerId(), item->ItemId, "Purchase", {}};
         answer["Package"] = context.GrantItems(kDefaultCatalogVersion, {package}).at(0);
     }
+    // Currencies the catalogue bundles with a product are the backend's to credit, whatever its class.
+    for (const auto& [code, amount] : item->BundledCurrencies) context.AddCurrency(code, amount);
     context.RecordRedeemedPurchase(receipt->transactionId, receipt->productId, answer);
     return answer;
 }
@@ -180,9 +131,8 @@ json RedeemPurchase(ServerFunctionContext& context, const ItemTable& table) {
 
 void RegisterPurchaseFunctions(ServerFunctionRegistry& registry, ItemTable table) {
     const auto shared = std::make_shared<const ItemTable>(std::move(table));
-    registry.Register("RedeemPurchase", [shared](ServerFunctionContext& context) {
-        return RedeemPurchase(context, *shared);
-    });
+    registry.Register("RedeemPurchase",
+                      [shared](ServerFunctionContext& context) { return RedeemPurchase(context, *shared); });
 }
 
 }  // namespace backend
