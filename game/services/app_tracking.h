@@ -18,7 +18,9 @@ public:
             listeners_.emplace_back(++lastKey_, std::move(action));
             return lastKey_;
         }
-        void Remove(int key) { std::erase_if(listeners_, [key](const auto& entry) { return entry.first == key; }); }
+        void Remove(int key) {
+            std::erase_if(listeners_, [key](const auto& entry) { return entry.first == key; });
+        }
         size_t Count() const { return listeners_.size(); }
 
     private:

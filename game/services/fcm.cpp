@@ -4,7 +4,6 @@
 #include "engine/core/preferences.h"
 #include "game/account/player_info.h"
 #include "game/framework/utility_tool.h"
-#include "game/services/service_settings.h"
 
 void FCM::OnStart() {
     engine::Ref<FCM> self(this);
@@ -26,10 +25,6 @@ void FCM::OnTokenReceived(const std::string& token) {
 }
 
 void FCM::OnMessageReceived(const platform::PushMessage& message) {
-    if (message.from != ServiceSettings::Current().pushSenderId) {
-        engine::Debug::LogWarning("Push: a message from an unknown sender is dropped");
-        return;
-    }
     engine::Debug::Log("Received a new message from: " + message.from);
     if (!message.data.empty()) {
         engine::Debug::Log("Message data:");

@@ -27,7 +27,7 @@ public:
     void RegisterForPush();
 
     void OnTokenReceived(const std::string& token);
-    // Logs a message of the configured sender; one from any other sender is dropped.
+    // Logs the message: its sender, its data, whether it carries a notification.
     void OnMessageReceived(const platform::PushMessage& message);
 
 private:

@@ -43,15 +43,21 @@ void GoogleAdmob::RequestRewardedAd() {
     adShown_ = false;
     const uint64_t serial = ++adSerial_;
     platform::RewardedAd& ad = *rewardedAd;
-    ad.onAdLoaded = [this, serial] { OnMainThread(serial, [](GoogleAdmob& a) { a.HandleRewardedAdLoaded(); }); };
+    ad.onAdLoaded = [this, serial] {
+        OnMainThread(serial, [](GoogleAdmob& a) { a.HandleRewardedAdLoaded(); });
+    };
     ad.onAdFailedToLoad = [this, serial](const std::string& message) {
         OnMainThread(serial, [message](GoogleAdmob& a) { a.HandleRewardedAdFailedToLoad(message); });
     };
-    ad.onAdOpening = [this, serial] { OnMainThread(serial, [](GoogleAdmob& a) { a.HandleRewardedAdOpening(); }); };
+    ad.onAdOpening = [this, serial] {
+        OnMainThread(serial, [](GoogleAdmob& a) { a.HandleRewardedAdOpening(); });
+    };
     ad.onAdFailedToShow = [this, serial](const std::string& message) {
         OnMainThread(serial, [message](GoogleAdmob& a) { a.HandleRewardedAdFailedToShow(message); });
     };
-    ad.onAdClosed = [this, serial] { OnMainThread(serial, [](GoogleAdmob& a) { a.HandleRewardedAdClosed(); }); };
+    ad.onAdClosed = [this, serial] {
+        OnMainThread(serial, [](GoogleAdmob& a) { a.HandleRewardedAdClosed(); });
+    };
     ad.onUserEarnedReward = [this, serial](const platform::AdReward& reward) {
         OnMainThread(serial, [reward](GoogleAdmob& a) { a.HandleUserEarnedReward(reward); });
     };

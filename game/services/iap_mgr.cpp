@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "backend/protocol/operations.h"
 #include "engine/core/log.h"
 #include "engine/core/text_format.h"
+#include "engine/crypto/crypto.h"
 #include "game/account/player_info.h"
 #include "game/data/table_support.h"
 
@@ -73,8 +75,9 @@ void IAPMgr::InitializeStore() {
     if (m_StoreController || !Catalog) return;
     std::vector<platform::ProductDefinition> products;
     for (const auto& item : *Catalog) {
-        products.push_back({item.ItemId, item.ItemClass == "Subscription" ? platform::ProductType::Subscription
-                                                                           : platform::ProductType::Consumable});
+        products.push_back({item.ItemId, item.ItemClass == "Subscription"
+                                             ? platform::ProductType::Subscription
+                                             : platform::ProductType::Consumable});
     }
     engine::Ref<IAPMgr> self(this);
     platform::PurchaseHandlers handlers{
@@ -99,8 +102,8 @@ bool IAPMgr::IsInitialized() const {
 
 const backend::CatalogItem* IAPMgr::GetCatalogItem(const std::string& itemID) const {
     if (!Catalog) return nullptr;
-    const auto found =
-        std::find_if(Catalog->begin(), Catalog->end(), [&](const auto& item) { return item.ItemId == itemID; });
+    const auto found = std::find_if(Catalog->begin(), Catalog->end(),
+                                    [&](const auto& item) { return item.ItemId == itemID; });
     return found == Catalog->end() ? nullptr : &*found;
 }
 
@@ -125,8 +128,8 @@ engine::Routine IAPMgr::InPutProductPriceRoutine(std::string productId, engine::
         priceText->text = "";
         co_return;
     }
-    priceText->text =
-        formatString.empty() ? product->localizedPrice : engine::Format(formatString, product->localizedPrice);
+    priceText->text = formatString.empty() ? product->localizedPrice
+                                           : engine::Format(formatString, product->localizedPrice);
 }
 
 // ---- purchases ----
@@ -141,7 +144,8 @@ bool IAPMgr::BuyProductID(const std::string& productId, Action resultAction, Act
 
 void IAPMgr::PurchaseAfter() {
     Player().UpdateUserCurrency(std::exchange(afterStore, nullptr));
-    if (auto& count = Player().hooks.UpdateDailyMissionCount) count({{Infos::DailyMissionType::Purchase, 1}}, {});
+    if (auto& count = Player().hooks.UpdateDailyMissionCount)
+        count({{Infos::DailyMissionType::Purchase, 1}}, {});
 }
 
 void IAPMgr::RunAfterCancel() {
@@ -157,7 +161,7 @@ void IAPMgr::OnPurchaseFailed(const std::string& productId, platform::PurchaseFa
 // ---- granting a completed purchase ----
 
 void IAPMgr::OnPurchaseCompleted(const platform::Product& product, const std::string& receipt) {
-    // Either way the purchase stays pending in the store, which reports it again at its next start.
+    // Either way the purchase stays pending at the store, which reports it again at its next start.
     if (!m_StoreController) return RunAfterCancel();
     if (!m_StoreController->GetProduct(product.id)) {
         RunAfterCancel();
@@ -165,12 +169,16 @@ void IAPMgr::OnPurchaseCompleted(const platform::Product& product, const std::st
         return;
     }
     const backend::CatalogItem* item = GetCatalogItem(product.id);
-    Redemption redemption;
-    redemption.transactionId = product.transactionId;
-    redemption.productId = product.id;
-    redemption.itemClass = item ? item->ItemClass : "";
+    auto redemption = std::make_shared<Redemption>();
+    redemption->transactionId = product.transactionId;
+    redemption->productId = product.id;
+    redemption->itemClass = item ? item->ItemClass : "";
+    redemption->receipt = receipt;
+    // One id for this report and its retries: a lost answer is asked for again, never granted twice. A report
+    // at a later start gets a new id, and the backend answers it as the transaction redeemed before.
+    redemption->requestId = "RedeemPurchase-" + engine::RandomHex(16);
     std::vector<std::shared_ptr<Infos::Item>> items;
-    if (item && item->ItemClass == "Package" && !item->CustomData.empty()) {
+    if (redemption->itemClass == "Package" && !item->CustomData.empty()) {
         const nlohmann::json contents = nlohmann::json::parse(item->CustomData, nullptr, false);
         if (!contents.is_object()) {
             engine::Debug::LogError("IAPMgr: the catalogue's " + item->ItemId + " holds no {item: count}");
@@ -178,56 +186,54 @@ void IAPMgr::OnPurchaseCompleted(const platform::Product& product, const std::st
             for (const auto& [name, count] : contents.items()) {
                 Infos::ItemID id{};
                 if (!engine::ParseEnum(name, id) || !count.is_number_integer()) continue;
-                if (auto made = Player().CreateDropItem(id, count.get<int>())) items.push_back(std::move(made));
+                if (auto made = Player().CreateDropItem(id, count.get<int>()))
+                    items.push_back(std::move(made));
             }
         }
     }
-    redemption.argument = RedeemArgument(receipt, items, redemption.itemIDs, redemption.experience);
-    Redeem(std::move(redemption));
-}
-
-nlohmann::ordered_json IAPMgr::RedeemArgument(const std::string& receipt, std::vector<std::shared_ptr<Infos::Item>>& items,
-                                              std::map<std::string, int>& itemIDs, int64_t& experience) {
-    Infos::PushItemsArgs payload;
-    payload.CatalogVersion = "ver_0.1";
+    Infos::PushItemsArgs& payload = redemption->payload;
+    payload.CatalogVersion = std::string(backend::kDefaultCatalogVersion);
     Player().SerializeItems(items, payload.ItemGrants, payload.ItemIDs, payload.CoreNum, payload.GoldNum,
                             payload.PaperNum, payload.UserLevel, payload.Battery, payload.PartKey_N,
                             payload.PartKey_R, payload.PilotKey_N, payload.PilotKey_R, payload.RankingTicket,
                             payload.RankingCoin);
-    itemIDs = payload.ItemIDs;
-    experience = payload.UserLevel;
-    nlohmann::ordered_json argument = {{"Receipt", receipt}};
-    for (const auto& [key, value] : nlohmann::ordered_json(payload).items()) argument[key] = value;
-    return argument;
+    Redeem(std::move(redemption));
 }
 
-void IAPMgr::Redeem(Redemption redemption) {
+void IAPMgr::Redeem(std::shared_ptr<Redemption> redemption) {
     const auto client = Player().backendClient;
     if (!client) {
         engine::Debug::LogError("RedeemPurchase: no backend client is set");
         return RunAfterCancel();
     }
+    nlohmann::ordered_json argument = {{"Receipt", redemption->receipt}};
+    const nlohmann::ordered_json payload(redemption->payload);
+    for (const auto& [key, value] : payload.items()) argument[key] = value;
     engine::Ref<IAPMgr> self(this);
-    const std::string requestId = "RedeemPurchase-" + redemption.transactionId;
     client->CallServerFunction(
-        "RedeemPurchase", redemption.argument, false,
+        "RedeemPurchase", argument, false,
         [self, redemption](const backend::FunctionResult& result) {
-            if (self) self->OnRedeemed(redemption, result);
+            if (self) self->OnRedeemed(*redemption, result);
         },
-        [self, redemption](const backend::BackendError& error) mutable {
-            engine::Debug::LogError("RedeemPurchase: " + error.ErrorReport());
+        [self, redemption](const backend::BackendError& error) {
             if (!self) return;
             // A refusal of the request itself will not change; an answer that never came is asked for again.
-            if (!error.IsTransportFailure()) return self->RunAfterCancel();
-            const float delay = std::min(kFirstRetrySeconds * static_cast<float>(1 << std::min(redemption.attempts, 6)),
-                                         kLongestRetrySeconds);
-            ++redemption.attempts;
-            self->StartRoutine(self->RetryRedemption(std::move(redemption), delay), "RetryRedemption");
+            if (!error.IsTransportFailure()) {
+                engine::Debug::LogError("RedeemPurchase: " + error.ErrorReport());
+                return self->RunAfterCancel();
+            }
+            const float delay =
+                std::min(kFirstRetrySeconds * static_cast<float>(1 << std::min(redemption->retries, 6)),
+                         kLongestRetrySeconds);
+            ++redemption->retries;
+            engine::Debug::LogWarning("RedeemPurchase got no answer (" + error.ErrorReport() +
+                                      "); asked again in " + std::to_string(static_cast<int>(delay)) + " s");
+            self->StartRoutine(self->RetryRedemption(redemption, delay), "RetryRedemption");
         },
-        requestId);
+        redemption->requestId);
 }
 
-engine::Routine IAPMgr::RetryRedemption(Redemption redemption, float delay) {
+engine::Routine IAPMgr::RetryRedemption(std::shared_ptr<Redemption> redemption, float delay) {
     co_await engine::WaitForSecondsRealtime(delay);
     Redeem(std::move(redemption));
 }
@@ -239,12 +245,23 @@ void IAPMgr::OnRedeemed(const Redemption& redemption, const backend::FunctionRes
                                 result.Error->Message);
         return RunAfterCancel();
     }
+    const nlohmann::json answer = result.Result.is_object() ? result.Result : nlohmann::json::object();
+    const bool repeated = answer.value("Repeated", false);
     if (redemption.itemClass == "Package") {
-        const nlohmann::json* package = result.Result.is_object() && result.Result.contains("Package")
-                                            ? &result.Result["Package"]
-                                            : nullptr;
-        GRANT_APPLY_PLACEHOLDER
-    } else if (redemption.itemClass == "PartSet") {
+        // Granted before (the purchase was reported again at this start): the account read holds it already.
+        if (!repeated) Player().ApplyGrant(result, redemption.payload);
+        backend::ItemInstance package;
+        try {
+            package = answer.at("Package").get<backend::ItemInstance>();
+        } catch (const nlohmann::json::exception& e) {
+            engine::Debug::LogError(std::string("RedeemPurchase: \"Package\" is unreadable: ") + e.what());
+        }
+        const auto& owned = Player().hasPackageList;
+        const bool known = std::any_of(owned.begin(), owned.end(), [&](const backend::ItemInstance& held) {
+            return held.ItemInstanceId == package.ItemInstanceId;
+        });
+        if (!package.ItemInstanceId.empty() && !known) Player().AddPackage(package);
+    } else if (redemption.itemClass == "PartSet" && !repeated) {
         Player().AddPartSet();
     }
     if (m_StoreController) m_StoreController->ConfirmPendingPurchase(redemption.transactionId);

@@ -18,15 +18,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "backend/client/backend_client.h"
 #include "backend/protocol/records.h"
 #include "engine/core/behaviour.h"
 #include "engine/ui/graphic.h"
+#include "game/account/backend_protocol.h"
 #include "platform/store/store.h"
 
 class UILobby;
-namespace Infos {
-class Item;
-}
 
 class IAPMgr : public engine::Behaviour {
     KORVANE_COMPONENT(IAPMgr, engine::Behaviour)
@@ -49,7 +48,7 @@ public:
     };
     inline static Hooks hooks;
 
-    std::optional<std::vector<backend::CatalogItem>> Catalog;  // none until the first catalogue read
+    std::optional<std::vector<backend::CatalogItem>> Catalog;          // none until the first catalogue read
     inline static std::shared_ptr<StoreController> m_StoreController;  // none until the store is ready
     Action afterStore;   // the success action of the running purchase
     Action afterCancel;  // its cancel action
@@ -82,23 +81,21 @@ public:
     static void ResetForTests() { m_StoreController.reset(); }
 
 private:
+    // A completed purchase on its way to the backend; its retries send the same payload under one id.
     struct Redemption {
         std::string transactionId;
         std::string productId;
         std::string itemClass;
-        nlohmann::ordered_json argument;
-        std::map<std::string, int> itemIDs;  // owned stacks the payload raises: instance id -> new total
-        int64_t experience = 0;
-        int attempts = 0;
+        std::string receipt;
+        Infos::PushItemsArgs payload;
+        std::string requestId;
+        int retries = 0;
     };
     void ReadCatalogue(float nextDelay);
     engine::Routine RetryCatalogue(float delay);
     void InitializeStore();
     void RunAfterCancel();
-    static nlohmann::ordered_json RedeemArgument(const std::string& receipt,
-                                                 std::vector<std::shared_ptr<Infos::Item>>& items,
-                                                 std::map<std::string, int>& itemIDs, int64_t& experience);
-    void Redeem(Redemption redemption);
+    void Redeem(std::shared_ptr<Redemption> redemption);
     void OnRedeemed(const Redemption& redemption, const backend::FunctionResult& result);
-    engine::Routine RetryRedemption(Redemption redemption, float delay);
+    engine::Routine RetryRedemption(std::shared_ptr<Redemption> redemption, float delay);
 };

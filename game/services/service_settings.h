@@ -15,7 +15,7 @@ class ServiceSettings : public engine::DataAsset {
 
 public:
     std::string adUnitId = "desktop-rewarded";     // the rewarded-ad unit
-    std::string pushSenderId = "korvane-desktop";  // the only sender whose push messages are taken
+    std::string pushSenderId = "korvane-desktop";  // the push sender the game's tokens are registered for
     std::string gameServicesApplicationId = "korvane-desktop";
     bool gameServicesDebugLog = false;  // the platform client's own log; on only for developers
 

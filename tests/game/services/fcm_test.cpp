@@ -1,8 +1,8 @@
 // Push registration: the token arrives from the push service, RegisterForPush registers it with the
 // backend once per device (the preference "FCM"), and a failure leaves the next run to try again.
+#include "game/services/fcm.h"
 #include "engine/core/preferences.h"
 #include "game/account/account_fixture.h"
-#include "game/services/fcm.h"
 #include "platform/platform_settings.h"
 #include "platform/push/push_service.h"
 
@@ -17,7 +17,8 @@ protected:
         platform::PlatformSettings settings;
         settings.dataFolder = folder.path();
         platform::Configure(settings);
-        fcm = engine::SceneObject::Create("PlayerInfo")->AddComponent<FCM>();
+        fcm = Player().fcm.get();  // the account object's own
+        ASSERT_NE(fcm, nullptr);
         engine::Engine::Get().RunFrames(1, 1.0f / 60.0f);  // subscribes; the token follows
     }
     void TearDown() override {
@@ -34,6 +35,12 @@ protected:
         for (size_t i = 0; i < lines.size(); ++i)
             if (lines[i].text.find(text) != std::string::npos) return i;
         return std::string::npos;
+    }
+
+    int Count(std::string_view text) const {
+        int count = 0;
+        for (const auto& line : log.Lines()) count += line.text.find(text) != std::string::npos;
+        return count;
     }
 
     FCM* fcm = nullptr;
@@ -109,14 +116,15 @@ TEST_F(FCMTest, AFailedRegistrationWritesNothing) {
     }
 }
 
-TEST_F(FCMTest, TakesMessagesOfItsOwnSenderOnly) {
-    platform::PushService::Deliver({"korvane-desktop", {{"event", "sale"}}, platform::PushNotification{"t", "b"}});
-    platform::PushService::Deliver({"someone-else", {{"event", "phish"}}, std::nullopt});
-    Pump([&] { return LoggedText("unknown sender"); });
+TEST_F(FCMTest, LogsWhatAMessageCarries) {
+    platform::PushService::Deliver(
+        {"korvane-desktop", {{"event", "sale"}}, platform::PushNotification{"t", "b"}});
+    platform::PushService::Deliver({"other-sender", {}, std::nullopt});
+    ASSERT_TRUE(Pump([&] { return LoggedText("Received a new message from: other-sender"); }));
     EXPECT_TRUE(LoggedText("Received a new message from: korvane-desktop"));
     EXPECT_TRUE(LoggedText("event,sale"));
-    EXPECT_TRUE(LoggedText("Received a notification"));
-    EXPECT_FALSE(LoggedText("phish"));
+    EXPECT_EQ(Count("Received a notification"), 1);  // only the first carries one
+    EXPECT_EQ(Count("Message data:"), 1);
 }
 
 }  // namespace

@@ -11,8 +11,8 @@ namespace {
 class GoogleAdmobTest : public ServicesTest {
 protected:
     GoogleAdmob* MakeAdmob() {
-        admob = engine::SceneObject::Create("PlayerInfo")->AddComponent<GoogleAdmob>();
-        Frames(1);  // its first frame asks for an ad
+        admob = Infos::PlayerInfo::Get().googleAdmob.get();  // the account object's own
+        Frames(1);                                           // its first frame asks for an ad
         return admob;
     }
     bool WaitForLoad() {
@@ -37,12 +37,21 @@ TEST_F(GoogleAdmobTest, EachEndRunsOneActionOnTheMainThread) {
         std::vector<std::string> calls;
         const char* logged;
     } cases[] = {
-        {"earned and closed", platform::AdOutcome::Reward, true,
+        {"earned and closed",
+         platform::AdOutcome::Reward,
+         true,
          {"result", "DailyMission ViewRewardAds 1"},
          "HandleRewardedAdRewarded event received for 1 Reward"},
-        {"earned, not counted", platform::AdOutcome::Reward, false, {"result"}, "HandleRewardedAdOpening event received"},
+        {"earned, not counted",
+         platform::AdOutcome::Reward,
+         false,
+         {"result"},
+         "HandleRewardedAdOpening event received"},
         {"closed only", platform::AdOutcome::Close, true, {"close"}, "HandleRewardedAdClosed event received"},
-        {"failed to show", platform::AdOutcome::ShowFailure, true, {"close"},
+        {"failed to show",
+         platform::AdOutcome::ShowFailure,
+         true,
+         {"close"},
          "HandleRewardedAdFailedToShow event received with message: The ad could not be shown"},
     };
     for (const auto& row : cases) {
@@ -55,7 +64,6 @@ TEST_F(GoogleAdmobTest, EachEndRunsOneActionOnTheMainThread) {
         SetPlatform([&](platform::PlatformSettings& s) { s.adOutcome = row.outcome; });
         MakeAdmob();
         ASSERT_TRUE(WaitForLoad());
-        EXPECT_TRUE(log.Contains("HandleRewardedAdLoaded event received"));
 
         admob->AdsShow(Note("result"), Note("close"), row.isMissionCount);
         EXPECT_TRUE(admob->IsAdmob);
@@ -72,6 +80,7 @@ TEST_F(GoogleAdmobTest, EachEndRunsOneActionOnTheMainThread) {
         EXPECT_FALSE(admob->errorCallBack);
         // A new ad is on its way for the next show.
         EXPECT_TRUE(WaitForLoad());
+        EXPECT_TRUE(log.Contains("HandleRewardedAdLoaded event received"));
     }
 }
 
@@ -81,7 +90,7 @@ TEST_F(GoogleAdmobTest, WithNoAdLoadedCloseRunsOnceAndNothingStaysStored) {
     const platform::RewardedAd* before = admob->rewardedAd.get();
     admob->AdsShow(Note("result"), Note("close"), true);
     EXPECT_EQ(calls, std::vector<std::string>{"close"});  // at once
-    EXPECT_FALSE(admob->IsAdmob);                           // a paused battle goes on saving its run
+    EXPECT_FALSE(admob->IsAdmob);                         // a paused battle goes on saving its run
     EXPECT_FALSE(admob->resultCallBack);
     EXPECT_FALSE(admob->errorCallBack);
     EXPECT_NE(admob->rewardedAd.get(), before);  // a new ad was asked for
@@ -126,7 +135,7 @@ TEST_F(GoogleAdmobTest, EventsQueuedForARemovedComponentAreDropped) {
     MakeAdmob();
     ASSERT_TRUE(WaitForLoad());
     admob->AdsShow(Note("result"), Note("close"), true);
-    engine::Destroy(admob->sceneObject());
+    engine::DestroyImmediate(admob->sceneObject());
     Frames(1);
     // Its ad stopped with it; whatever it had queued finds nothing to reach.
     std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -12,7 +12,8 @@ TEST_F(IAPMgrTest, NothingIsKnownBeforeTheCatalogueAndTheStoreAreReady) {
     EXPECT_FALSE(iap->GetCatalogItem(kTestPackage));
     EXPECT_FALSE(iap->GetProduct(kTestPackage));
     EXPECT_FALSE(iap->IsInitialized());
-    EXPECT_FALSE(iap->BuyProductID(kTestPackage, [this] { calls.push_back("bought"); }, [this] { calls.push_back("cancelled"); }));
+    EXPECT_FALSE(iap->BuyProductID(
+        kTestPackage, [this] { calls.push_back("bought"); }, [this] { calls.push_back("cancelled"); }));
 
     ASSERT_TRUE(Ready());
     const backend::CatalogItem* item = iap->GetCatalogItem("hangar");
@@ -57,7 +58,7 @@ TEST_F(IAPMgrTest, AFailedCatalogueReadIsTriedAgain) {
 
 TEST_F(IAPMgrTest, ACompletedPackageGrantsItsItemsThenRefreshesAndCounts) {
     ASSERT_TRUE(Ready());
-    const int64_t before = Balance("CO");
+    const int64_t before = Balances()["CO"];
     int64_t shown = -1;
     ASSERT_TRUE(iap->BuyProductID(
         kTestPackage,
@@ -66,11 +67,12 @@ TEST_F(IAPMgrTest, ACompletedPackageGrantsItsItemsThenRefreshesAndCounts) {
             calls.push_back("afterStore");
         },
         [this] { calls.push_back("afterCancel"); }));
-    ASSERT_TRUE(Pump([&] { return Count("afterStore") == 1; }));
+    ASSERT_TRUE(FramesUntil([&] { return Count("afterStore") == 1; }));
     Settle();
-    EXPECT_EQ(Balance("CO"), before + 100);  // "notAnId" is skipped
-    EXPECT_EQ(shown, before + 100);          // the balances were read again before afterStore
-    EXPECT_EQ(calls, (std::vector<std::string>{"afterStore", "DailyMission Purchase 1"}));
+    EXPECT_EQ(Balances()["CO"], before + 100);  // "notAnId" is skipped
+    EXPECT_EQ(shown, before + 100);             // the balances were read again before afterStore
+    EXPECT_EQ(Count("afterStore"), 1);
+    EXPECT_EQ(Count("DailyMission Purchase 1"), 1);
     EXPECT_TRUE(Player().HasPackageCheck(kTestPackage));
     EXPECT_TRUE(platform::Store::PendingPurchases().empty());  // confirmed to the store once granted
 }
@@ -79,20 +81,20 @@ TEST_F(IAPMgrTest, APartSetPurchaseAddsAPartSet) {
     ASSERT_TRUE(Ready());
     const int32_t sets = Player().GetPartSetCount();
     ASSERT_TRUE(iap->BuyProductID("hangar", [this] { calls.push_back("afterStore"); }, {}));
-    ASSERT_TRUE(Pump([&] { return Count("afterStore") == 1; }));
+    ASSERT_TRUE(FramesUntil([&] { return Count("afterStore") == 1; }));
     EXPECT_EQ(Player().GetPartSetCount(), sets + 1);
     EXPECT_TRUE(platform::Store::PendingPurchases().empty());
 }
 
 TEST_F(IAPMgrTest, APurchaseCompletedWhileTheStoreIsNotReadyIsGrantedAtItsNextStart) {
     ASSERT_TRUE(Ready());
-    const int64_t before = Balance("CO");
-    ASSERT_TRUE(iap->BuyProductID(kTestPackage, [this] { calls.push_back("afterStore"); },
-                                  [this] { calls.push_back("afterCancel"); }));
+    const int64_t before = Balances()["CO"];
+    ASSERT_TRUE(iap->BuyProductID(
+        kTestPackage, [this] { calls.push_back("afterStore"); }, [this] { calls.push_back("afterCancel"); }));
     IAPMgr::ResetForTests();  // the store's handle is gone when its completion arrives
     ASSERT_TRUE(Pump([&] { return Count("afterCancel") == 1; }));
     Settle();
-    EXPECT_EQ(Balance("CO"), before);
+    EXPECT_EQ(Balances()["CO"], before);
     EXPECT_EQ(platform::Store::PendingPurchases().size(), 1u);  // paid, kept for the next start
 
     platform::Store::ResetForTests();  // the next start
@@ -100,24 +102,24 @@ TEST_F(IAPMgrTest, APurchaseCompletedWhileTheStoreIsNotReadyIsGrantedAtItsNextSt
     ASSERT_TRUE(Ready());
     ASSERT_TRUE(Pump([&] { return Count("DailyMission Purchase 1") == 1; }));
     Settle();
-    EXPECT_EQ(Balance("CO"), before + 100);
+    EXPECT_EQ(Balances()["CO"], before + 100);
     EXPECT_TRUE(platform::Store::PendingPurchases().empty());
 
     platform::Store::ResetForTests();  // and the one after: nothing is granted again
     IAPMgr::ResetForTests();
     ASSERT_TRUE(Ready());
     Settle();
-    EXPECT_EQ(Balance("CO"), before + 100);
+    EXPECT_EQ(Balances()["CO"], before + 100);
 }
 
 TEST_F(IAPMgrTest, ALostRedemptionAnswerIsAskedForAgainAndGrantsOnce) {
     ASSERT_TRUE(Ready());
-    const int64_t before = Balance("CO");
+    const int64_t before = Balances()["CO"];
     client->FailNext("RedeemPurchase", backend::InjectedFault::AnswerLost);
     ASSERT_TRUE(iap->BuyProductID(kTestPackage, [this] { calls.push_back("afterStore"); }, {}));
-    ASSERT_TRUE(Pump([&] { return Count("afterStore") == 1; }));
+    ASSERT_TRUE(FramesUntil([&] { return Count("afterStore") == 1; }));
     Settle();
-    EXPECT_EQ(Balance("CO"), before + 100);
+    EXPECT_EQ(Balances()["CO"], before + 100);
     EXPECT_EQ(Player().user->Core, before + 100);
     EXPECT_EQ(Count("DailyMission Purchase 1"), 1);
 }
@@ -127,12 +129,13 @@ TEST_F(IAPMgrTest, AFailedPurchaseHidesTheLoadingPanelAndRunsNothing) {
     platform::PlatformSettings settings = platform::Settings();
     settings.purchaseOutcome = platform::PurchaseOutcome::Decline;
     platform::Configure(settings);
-    ASSERT_TRUE(iap->BuyProductID("hangar", [this] { calls.push_back("afterStore"); },
-                                  [this] { calls.push_back("afterCancel"); }));
+    ASSERT_TRUE(iap->BuyProductID(
+        "hangar", [this] { calls.push_back("afterStore"); }, [this] { calls.push_back("afterCancel"); }));
     ASSERT_TRUE(Pump([&] { return !calls.empty(); }));
     Settle();
     EXPECT_EQ(calls, std::vector<std::string>{"SetLoadingPanel off"});
-    EXPECT_TRUE(log.Contains("OnPurchaseFailed: FAIL. Product: 'hangar', PurchaseFailureReason: PaymentDeclined"));
+    EXPECT_TRUE(
+        log.Contains("OnPurchaseFailed: FAIL. Product: 'hangar', PurchaseFailureReason: PaymentDeclined"));
 }
 
 }  // namespace
