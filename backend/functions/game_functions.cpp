@@ -4,6 +4,7 @@
 
 #include "backend/functions/account_functions.h"
 #include "backend/functions/item_functions.h"
+#include "backend/functions/purchase_functions.h"
 #include "engine/core/log.h"
 
 namespace backend {
@@ -41,6 +42,7 @@ void RegisterGameFunctions(ServerFunctionRegistry& registry, const std::string& 
     }
     ItemTable table = LoadItemTable(tables);
     GrantRules grants = LoadGrantRules(contentFolder, table);
+    RegisterPurchaseFunctions(registry, table);
     RegisterItemFunctions(registry, std::move(grants), std::move(table));
 }
 

@@ -60,13 +60,6 @@ std::string RowText(const json& row, const char* key, const std::string& where) 
 
 // ---- arguments ----
 
-const json& ArgumentOf(ServerFunctionContext& context, const std::string& function) {
-    if (!context.HasArgument() || !context.Argument().is_object()) {
-        Refuse(function + " needs its argument record");
-    }
-    return context.Argument();
-}
-
 void RequireCatalogue(const json& argument) {
     const std::string& version = RequireString(argument, "CatalogVersion");
     if (version != kDefaultCatalogVersion) {
@@ -162,18 +155,6 @@ void CheckPart(const ItemGrant& grant, const ItemTable& table) {
     CheckPartOptions(grant);
 }
 
-// Adds `amount` to a per-call count and refuses it past its limit.
-void CountAgainst(std::map<std::string, int64_t, std::less<>>& counted, const std::string& kind,
-                  int64_t amount, int64_t limit) {
-    int64_t& total = counted[kind];
-    if (amount > limit - total) {
-        Refuse("one grant may hold at most " + std::to_string(limit) + " " + kind + ", not " +
-                   std::to_string(total) + " + " + std::to_string(amount),
-               ErrorCode::InvalidAmount);
-    }
-    total += amount;
-}
-
 bool IsUseItemClass(std::string_view itemClass) {
     return itemClass != "RoboPart" && itemClass != "Pilot" && itemClass != "Package" &&
            itemClass != "Package_Part" && itemClass != "Package_Pilot";
@@ -183,100 +164,37 @@ bool IsUseItemClass(std::string_view itemClass) {
 
 json PushItems(ServerFunctionContext& context, const GrantRules& rules, const ItemTable& table) {
     const json& argument = ArgumentOf(context, "PushItems");
-    RequireCatalogue(argument);
-    const std::vector<ItemGrant> grants = GrantList(argument, context.PlayerId());
-
-    // What the call adds of each stackable kind, new stacks and grown stacks together.
-    std::map<std::string, int64_t, std::less<>> perKind;
-    auto countKind = [&](const std::string& kind, int64_t amount) {
+    const GrantPayload payload = ReadGrantPayload(context, argument, table);
+    if (payload.parts > rules.Parts) {
+        Refuse("one grant may hold at most " + std::to_string(rules.Parts) + " parts, not " +
+                   std::to_string(payload.parts),
+               ErrorCode::InvalidAmount);
+    }
+    for (const auto& [kind, amount] : payload.perKind) {
         const auto limit = rules.UseItems.find(kind);
         if (limit == rules.UseItems.end()) Refuse("no free grant gives " + kind);
-        CountAgainst(perKind, kind, amount, limit->second);
-    };
-    int64_t parts = 0;
-    for (const ItemGrant& grant : grants) {
-        if (grant.ItemId == "RoboPart") {
-            CheckPart(grant, table);
-            if (++parts > rules.Parts) {
-                Refuse("one grant may hold at most " + std::to_string(rules.Parts) + " parts",
-                       ErrorCode::InvalidAmount);
-            }
-            continue;
-        }
-        const std::string kind = table.UseItemKind(grant.ItemId);
-        if (kind.empty() || !StackItemKinds().contains(kind)) {
-            Refuse("\"" + grant.ItemId + "\" is no part or stackable item; it is never granted free");
-        }
-        RequireDataKeys(grant, {"ItemName", "IsMark", "ItemValue"});
-        countKind(kind, DataWhole(grant, "ItemValue", 1, kIntMax));
-    }
-
-    // Owned stacks and their new totals: a stack only grows.
-    std::vector<std::pair<std::string, int64_t>> totals;
-    if (const auto stacks = argument.find("ItemIDs"); stacks != argument.end()) {
-        if (!stacks->is_object()) Refuse("\"ItemIDs\" must map instance ids to counts");
-        for (const auto& [instanceId, value] : stacks->items()) {
-            if (!value.is_number_integer() || value.get<int64_t>() < 0 || value.get<int64_t>() > kIntMax) {
-                Refuse("\"ItemIDs\": the count of \"" + instanceId + "\" must be a whole number from 0 to " +
-                           std::to_string(kIntMax),
-                       ErrorCode::InvalidAmount);
-            }
-            const auto item = context.FindItem(instanceId);
-            const std::string kind =
-                item && IsUseItemClass(item->ItemClass) ? table.UseItemKind(item->ItemId) : "";
-            if (kind.empty() || !StackItemKinds().contains(kind)) {
-                Refuse("\"ItemIDs\": the player owns no item stack \"" + instanceId + "\"",
-                       ErrorCode::ItemNotFound);
-            }
-            const auto storedText = item->CustomData.find("ItemValue");
-            const int64_t stored =
-                storedText == item->CustomData.end() ? 0 : ParseWhole(storedText->second).value_or(0);
-            const int64_t total = value.get<int64_t>();
-            if (total < stored) {
-                Refuse("\"ItemIDs\": the stack \"" + instanceId + "\" holds " + std::to_string(stored) +
-                           "; a grant cannot lower it to " + std::to_string(total),
-                       ErrorCode::InvalidAmount);
-            }
-            countKind(kind, total - stored);
-            totals.emplace_back(instanceId, total);
+        if (amount > limit->second) {
+            Refuse("one grant may hold at most " + std::to_string(limit->second) + " " + kind + ", not " +
+                       std::to_string(amount),
+                   ErrorCode::InvalidAmount);
         }
     }
-
-    std::vector<std::pair<std::string, int64_t>> currencies;
     for (const auto& [field, code] : GrantCounterFields()) {
         const int64_t most = field == "PaperNum" ? 0 : rules.Counters.at(field);
-        const int64_t amount = RequireInt(argument, field);
-        if (amount < 0 || amount > most) {
+        const auto found = payload.counters.find(field);
+        const int64_t amount = found == payload.counters.end() ? 0 : found->second;
+        if (amount > most) {
             Refuse("\"" + field + "\" is " + std::to_string(amount) + "; a free grant gives 0 to " +
                        std::to_string(most),
                    ErrorCode::InvalidAmount);
         }
-        if (amount > 0) currencies.emplace_back(code, amount);
     }
-    const int64_t experience = RequireInt(argument, "UserLevel");
-    if (experience < 0 || experience > rules.UserLevel) {
-        Refuse("\"UserLevel\" is " + std::to_string(experience) + "; a free grant gives 0 to " +
+    if (payload.experience > rules.UserLevel) {
+        Refuse("\"UserLevel\" is " + std::to_string(payload.experience) + "; a free grant gives 0 to " +
                    std::to_string(rules.UserLevel),
                ErrorCode::InvalidAmount);
     }
-    const auto storedTotal = context.GetPlayerData("UserLevel");
-    const auto total = storedTotal ? ParseWhole(*storedTotal) : std::optional<int64_t>(0);
-    if (!total || *total > kIntMax) throw FunctionFailure("the stored \"UserLevel\" is not a whole number");
-    if (experience > kIntMax - *total)
-        Refuse("the total experience would pass 2147483647", ErrorCode::InvalidAmount);
-
-    // Everything is checked: now the grant, all of it.
-    const std::vector<ItemInstance> granted = context.GrantItems(kDefaultCatalogVersion, grants);
-    for (const auto& [instanceId, count] : totals) {
-        if (count == 0) {
-            context.RevokeItem(instanceId);
-        } else {
-            context.UpdateItemCustomData(instanceId, {{"ItemValue", std::to_string(count)}});
-        }
-    }
-    for (const auto& [code, amount] : currencies) context.AddCurrency(code, amount);
-    if (experience > 0) context.SetPlayerData({{"UserLevel", std::to_string(*total + experience)}});
-    return json{{"ItemGrantResults", granted}};
+    return json{{"ItemGrantResults", WriteGrantPayload(context, payload)}};
 }
 
 // ---- "GrantBasicItems" ----
@@ -359,6 +277,104 @@ json ChangePartSet(ServerFunctionContext& context) {
 }
 
 }  // namespace
+
+const json& ArgumentOf(ServerFunctionContext& context, const std::string& function) {
+    if (!context.HasArgument() || !context.Argument().is_object()) {
+        Refuse(function + " needs its argument record");
+    }
+    return context.Argument();
+}
+
+GrantPayload ReadGrantPayload(ServerFunctionContext& context, const json& argument, const ItemTable& table) {
+    RequireCatalogue(argument);
+    GrantPayload payload;
+    payload.grants = GrantList(argument, context.PlayerId());
+    const auto add = [](auto& to, const auto& key, int64_t amount) {
+        if (amount != 0) to[key] += amount;
+    };
+    for (const ItemGrant& grant : payload.grants) {
+        if (grant.ItemId == "RoboPart") {
+            CheckPart(grant, table);
+            ++payload.parts;
+            ++payload.partsByModel[{DataText(grant, "ItemName"),
+                                    static_cast<int>(DataWhole(grant, "PartRank", 0, 4))}];
+            continue;
+        }
+        const std::string kind = table.UseItemKind(grant.ItemId);
+        if (kind.empty() || !StackItemKinds().contains(kind)) {
+            Refuse("\"" + grant.ItemId + "\" is no part or stackable item; it is never granted this way");
+        }
+        RequireDataKeys(grant, {"ItemName", "IsMark", "ItemValue"});
+        const int64_t count = DataWhole(grant, "ItemValue", 1, kIntMax);
+        add(payload.perKind, kind, count);
+        add(payload.perItem, grant.ItemId, count);
+    }
+
+    // Owned stacks and their new totals: a stack only grows.
+    if (const auto stacks = argument.find("ItemIDs"); stacks != argument.end()) {
+        if (!stacks->is_object()) Refuse("\"ItemIDs\" must map instance ids to counts");
+        for (const auto& [instanceId, value] : stacks->items()) {
+            if (!value.is_number_integer() || value.get<int64_t>() < 0 || value.get<int64_t>() > kIntMax) {
+                Refuse("\"ItemIDs\": the count of \"" + instanceId + "\" must be a whole number from 0 to " +
+                           std::to_string(kIntMax),
+                       ErrorCode::InvalidAmount);
+            }
+            const auto item = context.FindItem(instanceId);
+            const std::string kind =
+                item && IsUseItemClass(item->ItemClass) ? table.UseItemKind(item->ItemId) : "";
+            if (kind.empty() || !StackItemKinds().contains(kind)) {
+                Refuse("\"ItemIDs\": the player owns no item stack \"" + instanceId + "\"",
+                       ErrorCode::ItemNotFound);
+            }
+            const auto storedText = item->CustomData.find("ItemValue");
+            const int64_t stored =
+                storedText == item->CustomData.end() ? 0 : ParseWhole(storedText->second).value_or(0);
+            const int64_t total = value.get<int64_t>();
+            if (total < stored) {
+                Refuse("\"ItemIDs\": the stack \"" + instanceId + "\" holds " + std::to_string(stored) +
+                           "; a grant cannot lower it to " + std::to_string(total),
+                       ErrorCode::InvalidAmount);
+            }
+            add(payload.perKind, kind, total - stored);
+            add(payload.perItem, item->ItemId, total - stored);
+            payload.totals.emplace_back(instanceId, total);
+        }
+    }
+
+    for (const auto& [field, code] : GrantCounterFields()) {
+        const int64_t amount = RequireInt(argument, field);
+        if (amount < 0) Refuse("\"" + field + "\" must not be negative", ErrorCode::InvalidAmount);
+        add(payload.counters, field, amount);
+    }
+    payload.experience = RequireInt(argument, "UserLevel");
+    if (payload.experience < 0) Refuse("\"UserLevel\" must not be negative", ErrorCode::InvalidAmount);
+    const auto storedTotal = context.GetPlayerData("UserLevel");
+    const auto total = storedTotal ? ParseWhole(*storedTotal) : std::optional<int64_t>(0);
+    if (!total || *total > kIntMax) throw FunctionFailure("the stored \"UserLevel\" is not a whole number");
+    if (payload.experience > kIntMax - *total)
+        Refuse("the total experience would pass 2147483647", ErrorCode::InvalidAmount);
+    payload.storedExperience = *total;
+    return payload;
+}
+
+std::vector<ItemInstance> WriteGrantPayload(ServerFunctionContext& context, const GrantPayload& payload) {
+    const std::vector<ItemInstance> granted = context.GrantItems(kDefaultCatalogVersion, payload.grants);
+    for (const auto& [instanceId, count] : payload.totals) {
+        if (count == 0) {
+            context.RevokeItem(instanceId);
+        } else {
+            context.UpdateItemCustomData(instanceId, {{"ItemValue", std::to_string(count)}});
+        }
+    }
+    for (const auto& [field, code] : GrantCounterFields()) {
+        if (const auto amount = payload.counters.find(field); amount != payload.counters.end())
+            context.AddCurrency(code, amount->second);
+    }
+    if (payload.experience > 0) {
+        context.SetPlayerData({{"UserLevel", std::to_string(payload.storedExperience + payload.experience)}});
+    }
+    return granted;
+}
 
 std::string ItemTable::UseItemKind(std::string_view itemId) const {
     const auto found = useItems.find(itemId);

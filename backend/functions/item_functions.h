@@ -58,6 +58,29 @@ const std::set<std::string, std::less<>>& StackItemKinds();
 // naming the file and the fault.
 GrantRules LoadGrantRules(const std::string& contentFolder, const ItemTable& table);
 
+// The argument record of a function that needs one; refused when the call sent none or no object.
+const nlohmann::json& ArgumentOf(ServerFunctionContext& context, const std::string& function);
+
+// An item grant's payload (the fields of "PushItems"), checked as every grant is checked: the catalogue
+// version, grants naming the player, each part a drop row's model and rank with valid options, new stacks of
+// stackable kinds, the player's own stacks only growing, counters not negative, the experience total within
+// range. What it adds, summed, is here for the caller's own limits. Throws the refusal.
+struct GrantPayload {
+    std::vector<ItemGrant> grants;
+    int64_t parts = 0;
+    std::map<std::pair<std::string, int>, int64_t> partsByModel;  // (model, rank) -> parts
+    std::map<std::string, int64_t, std::less<>> perKind;          // stackable kind -> new + growth
+    std::map<std::string, int64_t, std::less<>> perItem;          // item identifier -> new + growth
+    std::vector<std::pair<std::string, int64_t>> totals;          // owned stack -> its new total
+    std::map<std::string, int64_t, std::less<>> counters;         // counter field -> amount (not 0)
+    int64_t experience = 0;
+    int64_t storedExperience = 0;  // the player's total before the grant
+};
+GrantPayload ReadGrantPayload(ServerFunctionContext& context, const nlohmann::json& argument,
+                              const ItemTable& table);
+// Writes the checked payload: the new instances (answered), the stacks' totals, currencies and experience.
+std::vector<ItemInstance> WriteGrantPayload(ServerFunctionContext& context, const GrantPayload& payload);
+
 void RegisterItemFunctions(ServerFunctionRegistry& registry, GrantRules rules, ItemTable table);
 
 }  // namespace backend

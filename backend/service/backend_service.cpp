@@ -469,7 +469,8 @@ json BackendService::RunServerFunction(RequestScope& scope, const std::string& n
     std::optional<FunctionError> error;
     scope.db.Execute("SAVEPOINT server_function");
     try {
-        ServerFunctionContext context(scope.db, content_, scope.Account(), argument, scope.now);
+        ServerFunctionContext context(scope.db, content_, scope.Account(), argument, scope.now,
+                                      options_.platformAuth.get());
         json result = function(context);
         if (!result.is_null()) answer["FunctionResult"] = std::move(result);
     } catch (const FunctionFailure& e) {

@@ -101,7 +101,7 @@ private:
 
 class Database {
 public:
-    static constexpr int64_t kSchemaVersion = 4;
+    static constexpr int64_t kSchemaVersion = 5;
 
     // Opens or creates the database and its schema. Throws StorageError with a clear message when the file
     // cannot be opened or holds a newer schema than this program knows.

@@ -124,6 +124,18 @@ CREATE TABLE IF NOT EXISTS function_answers (
 CREATE INDEX IF NOT EXISTS function_answers_by_age ON function_answers(account_id, created_at_ms);
 )sql";
 
+// Version 5: the store purchases redeemed, one row per store transaction, with the answer the redemption
+// gave, so a receipt grants once and a repeat gets the first answer again.
+constexpr const char* kSchemaStepTo5 = R"sql(
+CREATE TABLE IF NOT EXISTS redeemed_purchases (
+    transaction_id TEXT PRIMARY KEY,
+    account_id TEXT NOT NULL REFERENCES accounts(account_id),
+    product_id TEXT NOT NULL,
+    answer TEXT NOT NULL,
+    redeemed_at_ms INTEGER NOT NULL
+) WITHOUT ROWID;
+)sql";
+
 void HashDeviceIds(Connection& connection) {
     std::vector<std::string> deviceIds;
     {
@@ -143,7 +155,7 @@ struct SchemaStep {
 
 // The steps that bring a database of version i + 1 to version i + 2.
 constexpr SchemaStep kSchemaSteps[] = {
-    {kSchemaStepTo2, nullptr}, {kSchemaStepTo3, HashDeviceIds}, {kSchemaStepTo4, nullptr}};
+    {kSchemaStepTo2, nullptr}, {kSchemaStepTo3, HashDeviceIds}, {kSchemaStepTo4, nullptr}, {kSchemaStepTo5, nullptr}};
 static_assert(std::size(kSchemaSteps) + 1 == Database::kSchemaVersion);
 
 void Upgrade(Connection& connection, int64_t fromVersion) {

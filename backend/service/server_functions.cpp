@@ -7,8 +7,9 @@ namespace backend {
 
 ServerFunctionContext::ServerFunctionContext(Connection& db, const BackendContent& content,
                                              AccountStore& account, const nlohmann::json& argument,
-                                             std::chrono::system_clock::time_point now)
-    : db_(db), content_(content), account_(account), argument_(argument), now_(now) {}
+                                             std::chrono::system_clock::time_point now,
+                                             const PlatformAuthVerifier* platform)
+    : db_(db), content_(content), account_(account), argument_(argument), now_(now), platform_(platform) {}
 
 std::optional<std::string> ServerFunctionContext::GetPlayerData(std::string_view key) {
     return account_.ReadValue(DataScope::Player, key);
@@ -43,6 +44,34 @@ std::optional<std::string> ServerFunctionContext::GetGameData(std::string_view k
 
 void ServerFunctionContext::SetGameData(std::string_view key, std::string_view value) {
     WriteGameData(db_, key, value);
+}
+
+const CatalogItem* ServerFunctionContext::FindCatalogItem(std::string_view itemId) const {
+    const Catalog* catalog = content_.FindCatalog(content_.DefaultCatalogVersion);
+    return catalog ? catalog->Find(itemId) : nullptr;
+}
+
+std::optional<VerifiedStoreReceipt> ServerFunctionContext::VerifyStoreReceipt(std::string_view receipt) const {
+    return platform_ ? platform_->VerifyReceipt(receipt) : std::nullopt;
+}
+
+std::optional<RedeemedPurchase> ServerFunctionContext::FindRedeemedPurchase(std::string_view transactionId) {
+    auto row = db_.Query(
+        "SELECT account_id, product_id, answer FROM redeemed_purchases WHERE transaction_id = ?1", transactionId);
+    if (!row.Step()) return std::nullopt;
+    nlohmann::json answer = nlohmann::json::parse(row.Text(2), nullptr, false);
+    if (answer.is_discarded()) throw FunctionFailure("a stored redemption answer is not JSON");
+    return RedeemedPurchase{row.Text(0), row.Text(1), std::move(answer)};
+}
+
+void ServerFunctionContext::RecordRedeemedPurchase(std::string_view transactionId, std::string_view productId,
+                                                   const nlohmann::json& answer) {
+    const int64_t nowMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now_.time_since_epoch()).count();
+    db_.Run(
+        "INSERT INTO redeemed_purchases (transaction_id, account_id, product_id, answer, redeemed_at_ms) "
+        "VALUES (?1, ?2, ?3, ?4, ?5)",
+        transactionId, PlayerId(), productId, answer.dump(), nowMs);
 }
 
 std::vector<ItemInstance> ServerFunctionContext::GetInventory() {

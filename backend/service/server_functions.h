@@ -18,6 +18,7 @@
 
 #include "backend/protocol/records.h"
 #include "backend/service/account_store.h"
+#include "backend/service/platform_auth.h"
 
 namespace backend {
 
@@ -31,10 +32,19 @@ private:
     std::string code_;
 };
 
+// A store purchase redeemed before, by whichever player.
+struct RedeemedPurchase {
+    std::string playerId;
+    std::string productId;
+    nlohmann::json answer;  // what the redemption answered
+};
+
 class ServerFunctionContext {
 public:
+    // `platform` checks what the platform's services signed; none refuses every receipt.
     ServerFunctionContext(Connection& db, const BackendContent& content, AccountStore& account,
-                          const nlohmann::json& argument, std::chrono::system_clock::time_point now);
+                          const nlohmann::json& argument, std::chrono::system_clock::time_point now,
+                          const PlatformAuthVerifier* platform = nullptr);
 
     const std::string& PlayerId() const { return account_.PlayerId(); }
     // The argument record; null when the call sent none.
@@ -58,6 +68,16 @@ public:
 
     std::optional<std::string> GetGameData(std::string_view key);
     void SetGameData(std::string_view key, std::string_view value);
+
+    // The item of the default catalogue, or null.
+    const CatalogItem* FindCatalogItem(std::string_view itemId) const;
+
+    // The store purchase a receipt stands for, or none when the platform's store did not sign it.
+    std::optional<VerifiedStoreReceipt> VerifyStoreReceipt(std::string_view receipt) const;
+    std::optional<RedeemedPurchase> FindRedeemedPurchase(std::string_view transactionId);
+    // Records the transaction as this player's; it must not have been redeemed before.
+    void RecordRedeemedPurchase(std::string_view transactionId, std::string_view productId,
+                                const nlohmann::json& answer);
 
     std::vector<ItemInstance> GetInventory();
     std::optional<ItemInstance> FindItem(std::string_view instanceId);
@@ -84,6 +104,7 @@ private:
     AccountStore& account_;
     const nlohmann::json& argument_;
     std::chrono::system_clock::time_point now_;
+    const PlatformAuthVerifier* platform_;
 };
 
 // Returns the result record (null for none).

@@ -8,6 +8,9 @@
 #include "game/data/cell_forms.h"
 #include "game/data/robo_static.h"
 #include "game/framework/robo_resources.h"
+#include "game/services/fcm.h"
+#include "game/services/google_admob.h"
+#include "game/services/iap_mgr.h"
 #include "game/lobby/lobby_scene.h"
 
 namespace Infos {
@@ -28,6 +31,13 @@ const std::vector<PartOption_Stat>& NoOptions() {
     return none;
 }
 
+// The object's component of that type, made when it has none.
+template <class T>
+T* OwnComponent(engine::SceneObject& object) {
+    T* component = object.GetComponent<T>();
+    return component ? component : object.AddComponent<T>();
+}
+
 }  // namespace
 
 PlayerInfo& PlayerInfo::Get() {
@@ -46,6 +56,9 @@ PlayerInfo& PlayerInfo::Get() {
 
 void PlayerInfo::OnCreated() {
     engine::DontDestroyOnLoad(sceneObject());
+    googleAdmob = OwnComponent<GoogleAdmob>(*sceneObject());
+    fcm = OwnComponent<FCM>(*sceneObject());
+    iapManager = OwnComponent<IAPMgr>(*sceneObject());
 }
 
 void PlayerInfo::OnUpdate() {

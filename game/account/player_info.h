@@ -47,6 +47,10 @@
 
 // The lobby's main screen; the lobby defines it.
 class UILobby;
+// The platform services on the account's object (game/services/).
+class GoogleAdmob;
+class FCM;
+class IAPMgr;
 
 namespace Infos {
 
@@ -144,6 +148,12 @@ public:
     };
     Hooks hooks = DefaultHooks();
     static Hooks DefaultHooks();
+
+    // The platform services, components of this object made with it: rewarded ads, push registration and
+    // the product catalogue.
+    engine::Ref<GoogleAdmob> googleAdmob;
+    engine::Ref<FCM> fcm;
+    engine::Ref<IAPMgr> iapManager;
 
     // The backend, set by the boot once it has signed in. Without one every backend operation fails as a
     // call that got no answer would.
@@ -413,6 +423,9 @@ public:
     // real time. after runs once the items are in and the balances were read again (also when that read
     // fails); failure runs when the grant was refused or never answered.
     void UpdateItems(std::vector<std::shared_ptr<Item>>& items, Action after, Action failure = {});
+    // Applies a granting function's answer as "PushItems" does: the granted instances become owned items,
+    // the listed stacks take their new totals, the experience is added.
+    void ApplyGrant(const backend::FunctionResult& result, const PushItemsArgs& argument);
     void AddPackage(const backend::ItemInstance& instance);
     // The new account's starter kit (server function "GrantBasicItems"): once the backend has it, the four
     // parts (rank 0) and the pilot (level 1, rank C) are owned and current, and the first two part sets
@@ -448,7 +461,6 @@ private:
     PushItemsArgs BuildPushItems(const std::vector<std::shared_ptr<Item>>& items);
     void SendNextGrant();
     void SendGrant(std::shared_ptr<PendingGrant> grant);
-    void ApplyGrant(const backend::FunctionResult& result, const PushItemsArgs& argument);
     engine::Routine RetryGrantAfter(float seconds, std::shared_ptr<PendingGrant> grant);
 };
 

@@ -10,6 +10,7 @@
 #include "game/account/player_info.h"
 #include "game/data/robo_static.h"
 #include "game/framework/game_manager.h"
+#include "game/services/fcm.h"
 
 namespace Infos {
 
@@ -70,6 +71,9 @@ PlayerInfo::Hooks PlayerInfo::DefaultHooks() {
     Hooks hooks;
     hooks.LoadLevel = [](const std::string& sceneName, const std::string& unLoadBundle) {
         Managers::GameManager::GetManager()->LoadLevel(sceneName, unLoadBundle);
+    };
+    hooks.RegisterForPush = [] {
+        if (FCM* fcm = Get().fcm.get()) fcm->RegisterForPush();
     };
     return hooks;
 }

@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "backend/server_process.h"
 #include "engine/assets/png.h"
 #include "support/test_files.h"
@@ -325,6 +327,27 @@ TEST(GameExecutableTest, SignsInAsTheRememberedGuestAndStartsTheAccountAsTheSame
         EXPECT_NE(first.find("UpdateUserData Init....."), std::string::npos) << first;
         const std::string second = run.Start("second", "GetPlayerCombinedInfo...");
         EXPECT_EQ(SignedInPlayer(second), player) << second;
+    }
+}
+
+TEST(GameExecutableTest, RegistersThePushTokenInTheFirstStartUpOnly) {
+    for (const bool server : {false, true}) {
+        SCOPED_TRACE(server ? "korvane-server" : "the backend inside the game");
+        BootRun run;
+        if (server) run.UseServer();
+        run.RememberGuest();
+        const std::string first = run.Start("first", "Push registration succeeded");
+        const size_t language = first.find("Update Local Code");
+        ASSERT_NE(language, std::string::npos) << first;
+        EXPECT_LT(language, first.find("Push registration succeeded")) << first;
+        const nlohmann::json preferences =
+            nlohmann::json::parse(korvane_test::ReadFile(run.folder / "data" / "preferences.json"));
+        ASSERT_TRUE(preferences.contains("FCM")) << preferences.dump();
+        EXPECT_EQ(preferences["FCM"].value("value", -1), 0) << preferences.dump();
+
+        const std::string second = run.Start("second", "GetPlayerCombinedInfo...");
+        EXPECT_EQ(second.find("Update Local Code"), std::string::npos) << second;
+        EXPECT_EQ(second.find("Push registration succeeded"), std::string::npos) << second;
     }
 }
 

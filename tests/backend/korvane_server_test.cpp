@@ -177,9 +177,12 @@ TEST_F(KorvaneServerTest, MakesItsPlatformSecretOnceAndSignsEachCodeInOnceOverHt
 TEST_F(KorvaneServerTest, AnOlderDatabaseIsUpgradedAndKeepsItsRows) {
     { Database created(database); }
     {
-        // Back to version 1: the tables of used platform codes and day counts did not exist yet.
+        // Back to version 1: the tables of used platform codes, day counts, kept answers and redeemed
+        // purchases did not exist yet.
         Connection raw(database);
         raw.Execute("DROP TABLE used_platform_codes");
+        raw.Execute("DROP TABLE function_answers");
+        raw.Execute("DROP TABLE redeemed_purchases");
         raw.Execute("DROP TABLE daily_counts");
         raw.Execute("DROP INDEX sessions_by_sign_in");
         raw.Execute("ALTER TABLE sessions DROP COLUMN sign_in_key");
@@ -193,6 +196,7 @@ TEST_F(KorvaneServerTest, AnOlderDatabaseIsUpgradedAndKeepsItsRows) {
     EXPECT_EQ(version.Int(0), Database::kSchemaVersion);
     EXPECT_TRUE(raw.Query("SELECT 1 FROM accounts WHERE account_id = 'kept'").Step());
     EXPECT_FALSE(raw.Query("SELECT 1 FROM used_platform_codes").Step());
+    EXPECT_FALSE(raw.Query("SELECT 1 FROM redeemed_purchases").Step());
 }
 
 TEST_F(KorvaneServerTest, RefusesBadArgumentsAndNewerDatabases) {

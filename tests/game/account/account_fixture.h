@@ -29,6 +29,9 @@
 
 namespace korvane_test {
 
+// A store package of the tests: 100 cores; "notAnId" names no item and is skipped.
+inline constexpr const char* kTestPackage = "core_100_test";
+
 // Battery every 900 s up to 5, paper every 600 s up to 100, ranking ticket every 3600 s up to 8; cores
 // and gold start at 0. A chapter costs one battery; the ranked entry costs 80, 160, 300, then 400 cores.
 inline void WriteAccountContent(const std::filesystem::path& folder) {
@@ -56,6 +59,9 @@ inline void WriteAccountContent(const std::filesystem::path& folder) {
     const std::filesystem::path shipped = SourceTree() / "content";
     nlohmann::json catalog = nlohmann::json::parse(ReadFile(shipped / "backend" / "catalogs" / "ver_0.1.json"));
     catalog["Items"].push_back({{"ItemId", "Package_Start"}, {"ItemClass", "Package"}});
+    catalog["Items"].push_back({{"ItemId", kTestPackage},
+                                {"ItemClass", "Package"},
+                                {"CustomData", R"({"Itm_ACC_N_Core": 100, "notAnId": 5})"}});
     WriteFile(folder / "catalogs" / "ver_0.1.json", catalog.dump());
     std::filesystem::copy_file(shipped / "backend" / "rules" / "grants.json", folder / "rules" / "grants.json",
                                std::filesystem::copy_options::overwrite_existing);
