@@ -265,7 +265,7 @@ TEST_F(StartUpTest, AnExistingAccountsEdgeCasesKeepTheRecordSound) {
          {},
          [](const Infos::User& u) { EXPECT_FALSE(u.QuitGame); }},
         {"an interrupted run",
-         {{"QuitGame", R"({"Chapter":2,"Stage":5})"}},
+         {{"QuitGame", R"({"PlayType":0,"Chapter":2,"Stage":5,"Level":3,"Skills":[],"DropSkills":[],"Exp":40})"}},
          {},
          [](const Infos::User& u) {
              ASSERT_TRUE(u.QuitGame);
