@@ -3,6 +3,7 @@
 // inventory turned into parts, use items and pilots, and the current part set. Target: 10 ms or less.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -25,9 +26,9 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-// Runs main-thread work until done holds.
+// Runs main-thread work until done holds, asleep while the backend's workers answer.
 void Pump(const std::function<bool()>& done) {
-    while (!done()) engine::MainThreadQueue::Main().RunPending();
+    while (!done()) engine::MainThreadQueue::Main().WaitAndRunPending(std::chrono::milliseconds(100));
 }
 
 struct Account {

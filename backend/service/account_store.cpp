@@ -30,6 +30,9 @@ constexpr std::string_view kReadOnlyDataUpsert =
 
 constexpr std::string_view kItemColumns =
     "SELECT instance_id, item_id, item_class, annotation, custom_data FROM items ";
+constexpr std::string_view kInventorySelect =
+    "SELECT instance_id, item_id, item_class, annotation, custom_data FROM items WHERE account_id = ?1 "
+    "ORDER BY rowid";
 
 ItemInstance ReadItem(const Statement& row) {
     ItemInstance item;
@@ -43,6 +46,21 @@ ItemInstance ReadItem(const Statement& row) {
             if (value.is_string()) item.CustomData[key] = value.get<std::string>();
         }
     }
+    return item;
+}
+
+// The JSON form of ReadItem's record, ItemInstance's own keys, without the record in between.
+nlohmann::json ReadItemJson(const Statement& row) {
+    nlohmann::json data = nlohmann::json::parse(row.Text(4), nullptr, false);
+    if (!data.is_object()) data = nlohmann::json::object();
+    for (auto value = data.begin(); value != data.end();)
+        value = value->is_string() ? std::next(value) : data.erase(value);
+    nlohmann::json item = nlohmann::json::object();
+    item["ItemInstanceId"] = row.Text(0);
+    item["ItemId"] = row.Text(1);
+    item["ItemClass"] = row.Text(2);
+    item["Annotation"] = row.Text(3);
+    item["CustomData"] = std::move(data);
     return item;
 }
 
@@ -165,8 +183,15 @@ void AccountStore::WriteData(DataScope scope, const StringMap& data) {
 
 std::vector<ItemInstance> AccountStore::Inventory() {
     std::vector<ItemInstance> items;
-    auto rows = db_.Query(std::string(kItemColumns) + "WHERE account_id = ?1 ORDER BY rowid", playerId_);
+    auto rows = db_.Query(kInventorySelect, playerId_);
     while (rows.Step()) items.push_back(ReadItem(rows));
+    return items;
+}
+
+nlohmann::json AccountStore::InventoryJson() {
+    nlohmann::json items = nlohmann::json::array();
+    auto rows = db_.Query(kInventorySelect, playerId_);
+    while (rows.Step()) items.push_back(ReadItemJson(rows));
     return items;
 }
 

@@ -42,6 +42,9 @@ public:
     void WriteData(DataScope scope, const StringMap& data);
 
     std::vector<ItemInstance> Inventory();
+    // The same records in their JSON form, built straight from the rows: a read that only answers with
+    // them skips the copies a big inventory would cost.
+    nlohmann::json InventoryJson();
     std::optional<ItemInstance> FindItem(std::string_view instanceId);
     ItemInstance GrantItem(const Catalog& catalog, const ItemGrant& grant);
     ItemInstance CreateItem(const CatalogItem& item, std::string_view annotation,

@@ -271,12 +271,14 @@ json BackendService::ReadCombined(RequestScope& scope, const json& request) {
         info.Language = account.Language();
     }
     if (OptionalBool(request, "GetPlayerData", false)) info.PlayerData = account.ReadData(DataScope::Player);
-    if (OptionalBool(request, "GetInventory", false)) info.Inventory = account.Inventory();
     if (OptionalBool(request, "GetCurrencies", false)) {
         info.Currencies = account.Balances();
         info.RechargeTimes = account.RechargeTimes();
     }
-    return info;
+    // The inventory, the bulk of the answer, goes into it straight from its rows.
+    json answer = info;
+    if (OptionalBool(request, "GetInventory", false)) answer["Inventory"] = account.InventoryJson();
+    return answer;
 }
 
 json BackendService::ReadGameData(RequestScope& scope, const json& request) {

@@ -13,14 +13,23 @@ MainThreadQueue& MainThreadQueue::Main() {
 }
 
 void MainThreadQueue::Post(std::function<void()> work) {
-    std::lock_guard lock(mutex_);
-    pending_.push_back(std::move(work));
+    {
+        std::lock_guard lock(mutex_);
+        pending_.push_back(std::move(work));
+    }
+    posted_.notify_all();
 }
 
 int MainThreadQueue::RunPending() {
+    return WaitAndRunPending(std::chrono::milliseconds(0));
+}
+
+int MainThreadQueue::WaitAndRunPending(std::chrono::milliseconds timeout) {
     std::vector<std::function<void()>> batch;
     {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
+        if (timeout > std::chrono::milliseconds(0))
+            posted_.wait_for(lock, timeout, [this] { return !pending_.empty(); });
         batch.swap(pending_);
     }
     for (auto& work : batch) {

@@ -138,8 +138,8 @@ void PlayerInfo::CallPayment(const std::string& functionName, nlohmann::ordered_
 void PlayerInfo::AddCurrency(const std::string& key, int num, Action resultCall, Action /*errorCall*/) {
     CallPayment(
         "GetCurrency", nlohmann::ordered_json(CurrencyArgs{key, num}),
-        [this, key, num](const backend::FunctionResult&) {
-            User* record = GetUser();
+        [self = engine::Ref<PlayerInfo>(this), key, num](const backend::FunctionResult&) {
+            User* record = self ? self->GetUser() : nullptr;
             if (!record) return false;
             record->AddCurrency(key, num);
             return true;
@@ -150,8 +150,8 @@ void PlayerInfo::AddCurrency(const std::string& key, int num, Action resultCall,
 void PlayerInfo::SubtractCurrency(const std::string& key, int num, Action resultCall, Action /*errorCall*/) {
     CallPayment(
         "PayCurrency", nlohmann::ordered_json(CurrencyArgs{key, num}),
-        [this, key, num](const backend::FunctionResult&) {
-            User* record = GetUser();
+        [self = engine::Ref<PlayerInfo>(this), key, num](const backend::FunctionResult&) {
+            User* record = self ? self->GetUser() : nullptr;
             if (!record) return false;
             record->SubtractCurrency(key, num);
             return true;
@@ -163,14 +163,15 @@ void PlayerInfo::SubtractGlobalBattleCost(const std::string& key, int num, Actio
                                           Action /*errorCall*/) {
     CallPayment(
         "SubtractGlobalBattleCost", nlohmann::ordered_json(GlobalBattleCostArgs{key, num}),
-        [this, key, num](const backend::FunctionResult& answer) {
+        [self = engine::Ref<PlayerInfo>(this), key, num](const backend::FunctionResult& answer) {
+            if (!self) return false;
             const json* step = ResultKey(answer.Result, "result");
             if (!step || !step->is_number_integer() || step->get<int64_t>() < 0 ||
                 step->get<int64_t>() > std::numeric_limits<int>::max()) {
                 engine::Debug::LogError("SubtractGlobalBattleCost: the answer holds no price step");
                 return false;
             }
-            User* record = GetUser();
+            User* record = self->GetUser();
             if (!record) return false;
             record->RankingTicket_Cost = step->get<int>();
             record->SubtractCurrency(key, num);
@@ -182,12 +183,14 @@ void PlayerInfo::SubtractGlobalBattleCost(const std::string& key, int num, Actio
 void PlayerInfo::SubtractBattery(Action refreshAction) {
     CallFunction(
         "SubtractJoinedBattery", std::nullopt, true,
-        [this, refreshAction = std::move(refreshAction)](const backend::FunctionResult& answer) {
+        [self = engine::Ref<PlayerInfo>(this),
+         refreshAction = std::move(refreshAction)](const backend::FunctionResult& answer) {
+            if (!self) return;
             if (answer.Failed()) engine::Debug::LogError("SubtractJoinedBattery: " + Describe(answer));
-            if (!OnAccepctCurrency(answer.Result)) return;
+            if (!self->OnAccepctCurrency(answer.Result)) return;
             if (refreshAction) refreshAction();
-            if (hooks.UpdateDailyMissionCount)
-                hooks.UpdateDailyMissionCount({{DailyMissionType::SpendBattery, 1}}, {});
+            if (self && self->hooks.UpdateDailyMissionCount)
+                self->hooks.UpdateDailyMissionCount({{DailyMissionType::SpendBattery, 1}}, {});
         },
         [](const backend::BackendError& error) { engine::Debug::LogError(error.ErrorReport()); });
 }
@@ -237,13 +240,16 @@ void PlayerInfo::UpdateUserCurrency(Action refresh, Action failed) {
         return;
     }
     backendClient->ReadInventory(
-        [this, refresh = std::move(refresh)](const backend::InventoryResult& inventory) {
+        [self = engine::Ref<PlayerInfo>(this),
+         refresh = std::move(refresh)](const backend::InventoryResult& inventory) {
+            if (!self) return;
             engine::Debug::Log("UpdateUserCurrency...");
-            User* record = GetUser();
+            User* record = self->GetUser();
             if (!record) return;
-            ApplyBalances(*record, inventory.Currencies, inventory.RechargeTimes, "UpdateUserCurrency");
+            self->ApplyBalances(*record, inventory.Currencies, inventory.RechargeTimes, "UpdateUserCurrency");
             if (refresh) refresh();
-            if (LobbyUI && hooks.RefreshResourcesTab) hooks.RefreshResourcesTab(LobbyUI);
+            if (self && self->LobbyUI && self->hooks.RefreshResourcesTab)
+                self->hooks.RefreshResourcesTab(self->LobbyUI);
         },
         [failed = std::move(failed)](const backend::BackendError& error) {
             engine::Debug::LogError("Error: " + error.ErrorReport());
@@ -299,10 +305,11 @@ void PlayerInfo::GetServerTime() {
         return;
     }
     backendClient->ReadServerTime(
-        [this](std::chrono::system_clock::time_point now) {
-            ServerDateTime = now;
-            DailyRefreshTime = std::chrono::floor<std::chrono::days>(now) + std::chrono::days(1);
-            serverDateTimeRoutine.Start(ServerTimeRoutine(), "ServerTimeRoutine");
+        [self = engine::Ref<PlayerInfo>(this)](std::chrono::system_clock::time_point now) {
+            if (!self) return;
+            self->ServerDateTime = now;
+            self->DailyRefreshTime = std::chrono::floor<std::chrono::days>(now) + std::chrono::days(1);
+            self->serverDateTimeRoutine.Start(self->ServerTimeRoutine(), "ServerTimeRoutine");
         },
         [](const backend::BackendError& error) {
             engine::Debug::LogError("ServerTime Error: " + error.ErrorReport());

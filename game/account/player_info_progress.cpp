@@ -47,12 +47,13 @@ void PlayerInfo::UpdateUserLevelExp(int chapter, int stage) {
     if (!record) return;
     int total = record->UserLevel + (IsMaxLevel() ? 0 : GetClearUserLevelExp(chapter, stage));
     MaxLevelCheck(total);
-    UpdateUserTitleData({{std::string(PlayerDataKey::UserLevel), std::to_string(total)}}, [this, total] {
-        User* saved = GetUser();
-        if (!saved) return;
-        LevelUpCheck(saved->UserLevel, total);
-        saved->UserLevel = total;
-    });
+    UpdateUserTitleData({{std::string(PlayerDataKey::UserLevel), std::to_string(total)}},
+                        [self = engine::Ref<PlayerInfo>(this), total] {
+                            User* saved = self ? self->GetUser() : nullptr;
+                            if (!saved) return;
+                            self->LevelUpCheck(saved->UserLevel, total);
+                            saved->UserLevel = total;
+                        });
 }
 
 void PlayerInfo::LevelUpCheck(int beforeExp, int afterExp) {
@@ -102,20 +103,21 @@ void PlayerInfo::UpdateUserInfo(int exp, int gold, int paperCount, UILobby* uiLo
     const PushPaperDataArgs args{std::string(RoboStatic::ItemCatalogVersion), added, gold, paperCount};
     CallFunction(
         "PushPaperData", nlohmann::ordered_json(args), false,
-        [this, added, gold, paperCount, uiLobby,
+        [self = engine::Ref<PlayerInfo>(this), added, gold, paperCount, uiLobby,
          after = std::move(after)](const backend::FunctionResult& answer) {
+            if (!self) return;
             if (answer.Failed()) {
                 engine::Debug::LogError("PushPaperData Error: " + answer.Error->Error + ": " +
                                         answer.Error->Message);
                 return;
             }
-            User* spent = GetUser();
+            User* spent = self->GetUser();
             if (!spent) return;
-            LevelUpCheck(spent->UserLevel, spent->UserLevel + added);
+            self->LevelUpCheck(spent->UserLevel, spent->UserLevel + added);
             spent->UserLevel += added;
             spent->Gold += gold;
             spent->PaperCount = std::max(0, spent->PaperCount - paperCount);
-            if (uiLobby && hooks.RefreshResourcesTab) hooks.RefreshResourcesTab(uiLobby);
+            if (uiLobby && self && self->hooks.RefreshResourcesTab) self->hooks.RefreshResourcesTab(uiLobby);
             if (after) after();
         },
         [](const backend::BackendError& error) {
@@ -128,8 +130,8 @@ void PlayerInfo::UpdateUserInfo(int exp, int gold, int paperCount, UILobby* uiLo
 void PlayerInfo::UpdateLastClickChapter(int lastClickChapter, int playType) {
     UpdateUserTitleData({{std::string(PlayerDataKey::LastClickChapter), std::to_string(lastClickChapter)},
                          {std::string(PlayerDataKey::LastClickChapterMode), std::to_string(playType)}},
-                        [this, lastClickChapter, playType] {
-                            User* record = GetUser();
+                        [self = engine::Ref<PlayerInfo>(this), lastClickChapter, playType] {
+                            User* record = self ? self->GetUser() : nullptr;
                             if (!record) return;
                             record->LastClickChapter = lastClickChapter;
                             record->LastClickChapterMode = playType;
@@ -152,9 +154,10 @@ void PlayerInfo::UpdateClearChapter(int clearChapter, int playType) {
         {{std::string(PlayerDataKey::ClearInfo), ToJsonText(record->ClearInfo)},
          {std::string(PlayerDataKey::LastClickChapter), std::to_string(clearChapter)},
          {std::string(PlayerDataKey::LastClickChapterMode), std::to_string(playType)}},
-        [this, clearChapter, playType] {
-            User* saved = GetUser();
+        [self = engine::Ref<PlayerInfo>(this), clearChapter, playType] {
+            User* saved = self ? self->GetUser() : nullptr;
             if (!saved) return;
+            const Hooks& hooks = self->hooks;
             saved->LastClickChapter = clearChapter;
             saved->LastClickChapterMode = playType;
             if (playType == 0) {
@@ -169,9 +172,9 @@ void PlayerInfo::UpdateClearChapter(int clearChapter, int playType) {
                 hooks.UpdateDailyMissionCount({{mission, 1}}, {});
             }
         },
-        [this, playType, clearChapter, previousChapter, previousStage] {
+        [self = engine::Ref<PlayerInfo>(this), playType, clearChapter, previousChapter, previousStage] {
             // Another clear written since (and perhaps saved) is newer than what this call remembered.
-            User* failed = user.get();
+            User* failed = self ? self->user.get() : nullptr;
             const auto restore = failed ? ModeProgress(failed->ClearInfo, playType) : std::nullopt;
             if (!restore || *restore->first != clearChapter || *restore->second != 0) return;
             *restore->first = previousChapter;
@@ -191,14 +194,15 @@ void PlayerInfo::UpdateClearStage(int chapter, int clearStage, int playType) {
     *progress->second = clearStage;
     UpdateUserTitleData(
         {{std::string(PlayerDataKey::ClearInfo), ToJsonText(record->ClearInfo)}},
-        [this, chapter, clearStage, playType] {
-            const auto& check =
-                playType == 0 ? hooks.CheckAchievements_Chapter : hooks.CheckAchievements_HardChapter;
+        [self = engine::Ref<PlayerInfo>(this), chapter, clearStage, playType] {
+            if (!self) return;
+            const auto& check = playType == 0 ? self->hooks.CheckAchievements_Chapter
+                                              : self->hooks.CheckAchievements_HardChapter;
             if (check) check(chapter, clearStage, false);
         },
-        [this, playType, clearStage, previousStage] {
+        [self = engine::Ref<PlayerInfo>(this), playType, clearStage, previousStage] {
             // Another clear written since (and perhaps saved) is newer than what this call remembered.
-            User* failed = user.get();
+            User* failed = self ? self->user.get() : nullptr;
             const auto restore = failed ? ModeProgress(failed->ClearInfo, playType) : std::nullopt;
             if (restore && *restore->second == clearStage) *restore->second = previousStage;
         });
@@ -211,12 +215,13 @@ void PlayerInfo::SetUpLanguage(uint8_t idx) {
                                 " is no language index (0 to 18); nothing saved");
         return;
     }
-    UpdateUserTitleData({{std::string(PlayerDataKey::Language), std::to_string(idx)}}, [this, idx] {
-        User* record = GetUser();
-        if (!record) return;
-        record->Language = idx;
-        if (hooks.LoadLevel) hooks.LoadLevel("LobbyScene", "");
-    });
+    UpdateUserTitleData({{std::string(PlayerDataKey::Language), std::to_string(idx)}},
+                        [self = engine::Ref<PlayerInfo>(this), idx] {
+                            User* record = self ? self->GetUser() : nullptr;
+                            if (!record) return;
+                            record->Language = idx;
+                            if (self->hooks.LoadLevel) self->hooks.LoadLevel("LobbyScene", "");
+                        });
 }
 
 // ---- new-marks ----

@@ -301,13 +301,15 @@ void PlayerInfo::LoadExistingAccount(const backend::CombinedInfo& info, Action a
         record.TimeRewardInfos = std::move(read);
     }
 
-    LoadInventory(info.Inventory);
+    // The read-only read goes out first: the backend answers it while the inventory is turned into items
+    // here, and its answer is taken only after that, from the queue.
     const bool unnamed = info.DisplayName.empty();
     Action afterNamed = [self = engine::Ref<PlayerInfo>(this), after, unnamed] {
         if (after) after();
         if (self && self->user && unnamed) self->user->IsReName = true;
     };
     ReadStartUpReadOnlyData(std::move(afterNamed), std::move(onFailure));
+    LoadInventory(info.Inventory);
 
     // A Legend part with an option that never got its value is rolled again.
     std::vector<std::shared_ptr<RoboPart>> unrolled;

@@ -404,6 +404,57 @@ TEST_F(CurrencyTest, WithoutABackendEveryCallFailsAsIfUnanswered) {
     EXPECT_TRUE(Logged(engine::LogLevel::Error, "ServerTime Error"));
 }
 
+// The account object can go while a request is out (the game quits, a test starts over): the answer that
+// comes later is dropped, and the object that took its place is left as it is.
+TEST_F(CurrencyTest, AnAnswerArrivingAfterTheAccountObjectIsGoneIsDropped) {
+    using Call = std::function<void(PlayerInfo&, PlayerInfo::Action ok)>;
+    const std::pair<const char*, Call> cases[] = {
+        {"GetCurrency", [](PlayerInfo& p, auto ok) { p.AddCurrency("CO", 500, ok); }},
+        {"PayCurrency", [](PlayerInfo& p, auto ok) { p.SubtractCurrency("PC", 1, ok); }},
+        {"SubtractGlobalBattleCost",
+         [](PlayerInfo& p, auto ok) { p.SubtractGlobalBattleCost("CO", 80, ok); }},
+        {"SubtractJoinedBattery", [](PlayerInfo& p, auto ok) { p.SubtractBattery(ok); }},
+        {"balance read", [](PlayerInfo& p, auto ok) { p.UpdateUserCurrency(ok); }},
+        {"server time", [](PlayerInfo& p, auto) { p.GetServerTime(); }},
+        {"PushPaperData", [](PlayerInfo& p, auto ok) { p.UpdateUserInfo(40, 5, 1, nullptr, ok); }},
+        {"experience", [](PlayerInfo& p, auto) { p.UpdateUserLevelExp(1, 1); }},
+        {"last chapter", [](PlayerInfo& p, auto) { p.UpdateLastClickChapter(2, 1); }},
+        {"cleared chapter", [](PlayerInfo& p, auto) { p.UpdateClearChapter(2, 1); }},
+        {"cleared stage", [](PlayerInfo& p, auto) { p.UpdateClearStage(2, 3, 0); }},
+        {"language", [](PlayerInfo& p, auto) { p.SetUpLanguage(3); }},
+    };
+    for (const auto& [what, call] : cases) {
+        SCOPED_TRACE(what);
+        Player().backendClient = client;
+        if (!Player().user) Player().user = std::make_unique<Infos::User>();
+        Player().user->PaperCount = 10;
+        call(Player(), CountSuccess());
+        ForgetPlayerInfo();
+        // The next object, set up as the game would before the answer arrives.
+        PlayerInfo& next = Player();
+        next.backendClient = client;
+        next.user = std::make_unique<Infos::User>();
+        next.hooks.LoadLevel = [this](const std::string& scene, const std::string&) {
+            calls.push_back(scene);
+        };
+        next.hooks.RefreshResourcesTab = [this](UILobby*) { calls.push_back("RefreshResourcesTab"); };
+        Settle();
+        EXPECT_EQ(successes, 0);
+        EXPECT_TRUE(calls.empty());
+        const Infos::User& untouched = *next.user;
+        EXPECT_EQ(untouched.Core, 0);
+        EXPECT_EQ(untouched.PaperCount, 0);
+        EXPECT_EQ(untouched.RankingTicket_Cost, 0);
+        EXPECT_EQ(untouched.UserLevel, 0);
+        EXPECT_EQ(untouched.LastClickChapter, 0);
+        EXPECT_EQ(untouched.Language, 0);
+        EXPECT_EQ(next.ServerDateTime, std::chrono::system_clock::time_point());
+    }
+    // The requests themselves went through.
+    EXPECT_EQ(Balances()["CO"], 420);
+    EXPECT_EQ(PlayerData("Language"), "3");
+}
+
 TEST_F(CurrencyTest, WithoutAnAccountRecordTheErrorPopupOpens) {
     Player().user.reset();
     std::string text;
