@@ -17,6 +17,7 @@
 #include "game/data/data_texts.h"
 #include "game/framework/robo_resources.h"
 #include "game/ui/reward_panel.h"
+#include "tests/support/stand_in_texts.h"
 
 namespace {
 
@@ -30,12 +31,7 @@ RectTransform* Scene(std::vector<ItemPtr>& items) {
     UiScreen::SetSize({1080, 1920});
     static bool loaded = [] {
         for (const char* bundle : {"ui", "local"}) RoboResources::SetBundle(bundle, AssetBundle::LoadFromFile(PatchBundle(bundle)));
-        static const int someText = 0;
-        const auto* text = reinterpret_cast<const Infos::UIText_Base*>(&someText);
-        Infos::DataTexts& texts = Infos::DataTexts::Get();
-        texts.GetUIRoboPartNameText = [text](const std::string&) { return text; };
-        texts.GetUIRoboPartDescText = [text](Infos::UIRoboPartDescKey) { return text; };
-        texts.GetUIUseItemTextEntity = [text](Infos::UIUseItemKey) { return text; };
+        korvane_test::GiveEveryItemAStandInText();
         return true;
     }();
     (void)loaded;

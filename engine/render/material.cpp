@@ -4,6 +4,7 @@
 #include <deque>
 #include <unordered_map>
 
+#include "engine/assets/asset_ref.h"
 #include "engine/assets/resources.h"
 
 namespace engine {
@@ -124,7 +125,11 @@ Object* Material::GetTexture(std::string_view name) const {
     const MaterialTexture* t = FindTexture(name);
     if (!t) return nullptr;
     if (Object* set = t->texture.get()) return set;
-    return Resources::Load(t->asset);
+    if (t->asset.bundle.empty()) return Resources::Load(t->asset);
+    if (Object* found = t->loaded.get()) return found;
+    Texture2D* found = AssetRefs::Load(t->asset);
+    t->loaded = found;
+    return found;
 }
 void Material::SetTextureScale(std::string_view name, Vector2 scale) {
     Texture(name).scale = scale;

@@ -43,6 +43,7 @@ struct MaterialTexture {
     std::string name;
     AssetRef<Texture2D> asset;  // from a template
     Ref<Object> texture;        // set at run time: a texture or a render texture
+    mutable Ref<Object> loaded;  // a bundle's asset, looked up at first use and kept while loaded
     Vector2 scale{1, 1};
     Vector2 offset{0, 0};
     static void DeclareFields(FieldTable<MaterialTexture>& f);

@@ -336,7 +336,6 @@ private:
     void LoadExistingAccount(const backend::CombinedInfo& info, Action after, StartUpFailure onFailure);
     void LoadInventory(const std::vector<backend::ItemInstance>& inventory);
     void ReadStartUpReadOnlyData(Action after, StartUpFailure onFailure);
-    void ApplyReadOnlyData(const backend::StringMap& data);
     void BuildCurrentPartSet();
     void InitNewUser(Action after, StartUpFailure onFailure);
     void AfterNewAccount();

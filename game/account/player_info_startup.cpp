@@ -12,6 +12,7 @@
 #include "backend/protocol/time_text.h"
 #include "engine/core/log.h"
 #include "engine/core/main_thread_queue.h"
+#include "game/account/account_keys.h"
 #include "game/account/player_info.h"
 #include "game/data/robo_static.h"
 #include "game/data/table_support.h"
@@ -261,10 +262,8 @@ void PlayerInfo::ReadStartUpGameData() {
         });
 }
 
-void PlayerInfo::LoadExistingAccount(const backend::CombinedInfo& info, Action after,
-                                     StartUpFailure onFailure) {
-    User& record = *user;
-    const KeyReader keys(info.PlayerData, "Player data");
+void ReadPlayerDataKeys(const backend::StringMap& data, User& record) {
+    const KeyReader keys(data, "Player data");
     if (const std::string* nickname = keys.MustExist("Nickname")) record.Nickname = *nickname;
     keys.MustWhole("UserLevel", record.UserLevel);
     keys.MustWhole("Language", record.Language, 0, 18);
@@ -300,6 +299,11 @@ void PlayerInfo::LoadExistingAccount(const backend::CombinedInfo& info, Action a
         }
         record.TimeRewardInfos = std::move(read);
     }
+}
+
+void PlayerInfo::LoadExistingAccount(const backend::CombinedInfo& info, Action after,
+                                     StartUpFailure onFailure) {
+    ReadPlayerDataKeys(info.PlayerData, *user);
 
     // The read-only read goes out first: the backend answers it while the inventory is turned into items
     // here, and its answer is taken only after that, from the queue.
@@ -343,15 +347,14 @@ void PlayerInfo::ReadStartUpReadOnlyData(Action after, StartUpFailure onFailure)
         accountID, std::nullopt,
         [self, after](const backend::StringMap& data) {
             if (!self || !self->user) return;
-            self->ApplyReadOnlyData(data);
+            ReadReadOnlyKeys(data, *self->user);
             self->BuildCurrentPartSet();
             if (after) after();
         },
         failed);
 }
 
-void PlayerInfo::ApplyReadOnlyData(const backend::StringMap& data) {
-    User& record = *user;
+void ReadReadOnlyKeys(const backend::StringMap& data, User& record) {
     const KeyReader keys(data, "Read-only data");
     keys.MustWhole("UserDaily", record.DailyToday);
     keys.Flag(keys.MustExist("IsReceive"), "IsReceive", record.IsTodayReceive, 1);

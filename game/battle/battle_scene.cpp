@@ -6,6 +6,7 @@
 #include "game/battle/quit_game_writer.h"
 #include "game/battle/stage_gate.h"
 #include "game/battle/stage_setter.h"
+#include "game/services/google_admob.h"
 #include "game/skills/skill_ctrl.h"
 #include "game/ui/ui_base.h"
 
@@ -38,7 +39,9 @@ void BattleScene::OnApplicationPause(bool pause) {
     if (!pause) return;
     PlayManager* driver = PlayManager::FindExisting();
     if (!driver || driver->CurrentPlayType == PlayManager::PlayType::GlobalBattle) return;
-    if (IsAdShowing && IsAdShowing()) return;
+    // A rewarded ad on screen sends the game to the background: its run goes on when the ad ends.
+    const GoogleAdmob* ads = Infos::PlayerInfo::Get().googleAdmob.get();
+    if (ads && ads->IsAdmob) return;
     if (!clearRecord_) {
         clearRecord_ = [] {
             if (Infos::User* user = Infos::PlayerInfo::Get().user.get()) user->QuitGame.reset();

@@ -1,7 +1,8 @@
 #pragma once
 // The battle scene's script. When the game goes to the background in a chapter battle it opens the battle
 // menu and stores the run as the player data "QuitGame", so that the lobby can offer to resume it; closing
-// that menu (or the popup that was open) clears the record again.
+// that menu (or the popup that was open) clears the record again. Nothing is stored while a rewarded ad is
+// on screen.
 #include <functional>
 #include <optional>
 
@@ -16,9 +17,6 @@ class BattleScene : public Base::Scene {
     KORVANE_COMPONENT(BattleScene, Base::Scene)
 
 public:
-    // The rewarded-ad service's is-showing flag; none reads as no ad. The ad service sets it.
-    inline static std::function<bool()> IsAdShowing;
-
     void OnApplicationPause(bool pause) override;
     // The record of the run the driver plays; none in the tutorial, before the first stage, after the end
     // of the run or the robot's death.

@@ -30,9 +30,12 @@ def box(name, position, size, colour, tag=None, layer=None, nav=None):
 
 
 def digit(name, x):
+    # One cell of the 4 x 4 digit atlas (tools/content/make_gate_numbers.py); the gate picks the cell.
     return {"name": name, "position": [x, 1.6, -0.6], "scale": [0.6, 0.6, 0.6], "components": [
         {"type": "MeshRenderer", "mesh": "Quad",
-         "materials": [{"shader": "Unlit", "colors": [{"name": "_Color", "value": "#FFFFFF"}]}]}]}
+         "materials": [{"shader": "Unlit", "colors": [{"name": "_Color", "value": "#FFFFFF"}],
+                        "textures": [{"name": "_MainTex", "scale": [0.25, 0.25],
+                                      "texture": {"path": "Textures/StageGate_Numbers", "bundle": "stage"}}]}]}]}
 
 
 def anchor(name, position):

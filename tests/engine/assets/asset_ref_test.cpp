@@ -6,6 +6,7 @@
 #include "engine/assets/asset_ref.h"
 #include "engine/assets/asset_test_files.h"
 #include "engine/core/log.h"
+#include "engine/render/material.h"
 #include "support/bundle_fixture.h"
 #include "support/test_files.h"
 
@@ -21,7 +22,8 @@ protected:
         WriteFile(folder / "resources/Prefabs/Effect/Hit.template.json", R"({"name": "BuiltinHit"})");
         WriteFile(folder / "resources/Datas/Notes.txt", "built in");
         effects = korvane_test::MakeBundle({{"Prefabs/Effect/Hit.template.json", R"({"name": "BundledHit"})"},
-                                            {"Datas/Notes.txt", "bundled"}},
+                                            {"Datas/Notes.txt", "bundled"},
+                                            {"Textures/Spark.png", korvane_test::MakePng(2, 2, 0, {0, 1, 2, 3})}},
                                            "effect");
         AssetRefs::SetBundleFinder(
             [this](std::string_view name) { return name == "effect" ? effects.get() : nullptr; });
@@ -79,6 +81,28 @@ TEST_F(AssetRefTest, ATemplateReferenceGivesTheTemplate) {
     EXPECT_EQ(bundled->root()->name(), "BundledHit");
     EXPECT_EQ(AssetRefs::Load(AssetRef<Template>{"Prefabs/Effect/Hit", "effect"}), bundled)
         << "the same template";
+}
+
+TEST_F(AssetRefTest, AMaterialsTextureFromABundleIsLookedUpOnceAndKept) {
+    // As a template writes it.
+    const auto read = [](const char* path) {
+        Material material;
+        LoadContext context("material");
+        const Json fields = {{"textures", {{{"name", "_MainTex"}, {"texture", {{"path", path}, {"bundle", "effect"}}}}}}};
+        EXPECT_TRUE(LoadRecord(material, fields, context));
+        return material;
+    };
+    Material material = read("Textures/Spark");
+    Object* first = material.mainTexture();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->name(), "Spark");
+    AssetRefs::SetBundleFinder(nullptr);
+    EXPECT_EQ(material.mainTexture(), first) << "kept while its bundle holds it";
+
+    Material missing = read("Textures/Gone");
+    LogCapture capture;
+    EXPECT_EQ(missing.mainTexture(), nullptr);
+    EXPECT_TRUE(capture.Contains(LogLevel::Error, "Textures/Gone"));
 }
 
 }  // namespace

@@ -136,6 +136,28 @@ inline std::string ArenaJson(const std::string& name, float halfX, float depth, 
     return arena.dump();
 }
 
+// Chapter 1's monsters and its operator as bundles "monster" and "npc" of doubles: each monster a body of
+// 1000 HP that stands still (a boss keeps its template's full HP), so a stage's gate stays closed.
+inline void UseStandInMonsters() {
+    const auto body = [](const std::string& name, const char* component) {
+        return engine::Json{{"name", name},
+                            {"tag", "Monsters"},
+                            {"components", {{{"type", component}, {"fullHp", 1000}}, {{"type", "CapsuleCollider"}}}}}
+            .dump();
+    };
+    std::map<std::string, std::string> monsters;
+    for (const char* kind : {"MeleeTracking", "MeleeRush", "MeleeBanzai", "MeleeJumping", "MeleeFly", "Boss_TvGuygun",
+                             "Boss_SwordBot", "HealingHeartDrone"})
+        monsters[std::string("Models/Monster/") + kind + ".template.json"] = body(kind, "DriverMonster");
+    for (const char* kind : {"RangedBasic", "RangedFixed"})
+        monsters[std::string("Models/Monster/") + kind + ".template.json"] = body(kind, "DriverRangedMonster");
+    RoboResources::SetBundle("monster", korvane_test::MakeBundle(monsters, "monster"));
+    RoboResources::SetBundle(
+        "npc", korvane_test::MakeBundle({{"Models/Npc/Npc_Operator_1.template.json",
+                                          R"({"name": "Npc_Operator_1", "components": [{"type": "Npc", "myType": 3}]})"}},
+                                        "npc"));
+}
+
 // A layout record: its type, scale and stage range, with monsters (templates of the "monster" bundle).
 struct Layout {
     Layout(std::string layoutName, const char* stageType, int from, int to, std::vector<std::string> monsterKinds = {},

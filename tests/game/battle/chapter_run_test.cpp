@@ -13,29 +13,11 @@ namespace {
 
 using battle_fixture::DriverRobot;
 
-// A monster's stand-in template; a boss keeps its template's full HP, so every body has one.
-std::string Body(const std::string& name, const char* component) {
-    return engine::Json{{"name", name},
-                        {"tag", "Monsters"},
-                        {"components", {{{"type", component}, {"fullHp", 1000}}, {{"type", "CapsuleCollider"}}}}}
-        .dump();
-}
-
 class ChapterRunTest : public korvane_test::SceneRunTest {
 protected:
     void SetUp() override {
         SceneRunTest::SetUp();
-        std::map<std::string, std::string> monsters;
-        for (const char* kind : {"MeleeTracking", "MeleeRush", "MeleeBanzai", "MeleeJumping", "MeleeFly",
-                                 "Boss_TvGuygun", "Boss_SwordBot", "HealingHeartDrone"})
-            monsters[std::string("Models/Monster/") + kind + ".template.json"] = Body(kind, "DriverMonster");
-        for (const char* kind : {"RangedBasic", "RangedFixed"})
-            monsters[std::string("Models/Monster/") + kind + ".template.json"] = Body(kind, "DriverRangedMonster");
-        RoboResources::SetBundle("monster", korvane_test::MakeBundle(monsters, "monster"));
-        RoboResources::SetBundle(
-            "npc", korvane_test::MakeBundle({{"Models/Npc/Npc_Operator_1.template.json",
-                                              R"({"name": "Npc_Operator_1", "components": [{"type": "Npc", "myType": 3}]})"}},
-                                            "npc"));
+        battle_fixture::UseStandInMonsters();
     }
 
     engine::LogCapture log;

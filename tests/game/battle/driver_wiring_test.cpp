@@ -2,15 +2,21 @@
 // chapter from the packed bundles and the in-process backend, and the driver reaches the real robot (the
 // starting set, built from the shipped models), the touch area, the stick and the heads-up display of the
 // installed battle scene. Screens that are not built yet (the start roulette, the revive popup, the
-// result panel) must not hold the run.
+// result panel) must not hold the run. A run sent to the background is stored on the backend and the
+// next game resumes it from there.
 #include <string>
 
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/input/input_script.h"
+#include "engine/assets/asset.h"
 #include "engine/input/input_system.h"
+#include "engine/physics/collider.h"
+#include "engine/render/material.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/interface_system.h"
+#include "game/account/account_keys.h"
+#include "game/battle/quit_game_writer.h"
 #include "game/battle/stage_gate.h"
 #include "game/battle/stage_setter.h"
 #include "game/battle_ui/joy_stick_ctrl.h"
@@ -20,6 +26,8 @@
 #include "game/data/robo_static.h"
 #include "game/robot/pilot.h"
 #include "game/robot/robo_player.h"
+#include "game/skills/skill_ctrl.h"
+#include "battle_fixture.h"
 #include "scene_run_fixture.h"
 
 namespace {
@@ -30,7 +38,14 @@ class DriverWiringTest : public korvane_test::SceneRunTest {
 protected:
     void SetUp() override {
         SceneRunTest::SetUp();
-        // The starting robot: Juin with the Normal soul set and assault rifle.
+        GiveStartingRobot();
+        engine::InputSystem::Install();
+        engine::InterfaceSystem::Install();
+        engine::UiScreen::SetSize({1080, 1920});
+    }
+
+    // The starting robot: Juin with the Normal soul set and assault rifle.
+    static void GiveStartingRobot() {
         Player().currentPilot = Infos::Pilot::Create(Player().PilotInfos->FindPilotInfo("Juin"), 1,
                                                      RoboStatic::PilotInitAbiltyPoint, Infos::PilotRank::C_Rank,
                                                      std::nullopt, "");
@@ -39,9 +54,6 @@ protected:
             Player().currentPartSets[slot] = Infos::ItemManager::RoboPart_Create(
                 false, Player().RoboPartInfos->FindRoboPartData(parts[slot]),
                 std::vector<Infos::ItemOption>{Infos::ItemOption::Create(Infos::ItemOptionKey::Rank, 0, "")});
-        engine::InputSystem::Install();
-        engine::InterfaceSystem::Install();
-        engine::UiScreen::SetSize({1080, 1920});
     }
 
     // The first chapter up to the load of its index 0.
@@ -144,6 +156,73 @@ TEST_F(DriverWiringTest, ALostRunWithoutItsScreensGoesBackToTheLobby) {
     ASSERT_TRUE(RunUntil([&] { return log.Contains("Scene loaded: LobbyScene"); }, 8));
     EXPECT_EQ(engine::Time::timeScale(), 1);
     EXPECT_EQ(Managers::PlayManager::FindExisting(), nullptr);
+}
+
+TEST_F(DriverWiringTest, ARunSentToTheBackgroundIsResumedByTheNextGameFromTheBackend) {
+    battle_fixture::UseStandInMonsters();  // alive, they keep a battle stage's gate closed
+    Managers::PlayManager* driver = StartChapter();
+    ASSERT_NE(driver, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return driver->updateInit; }, 3));
+    driver->LoadFadeStart(7);
+    ASSERT_TRUE(RunUntil([&] { return driver->stage == 8; }, 3)) << "index 7 in play";
+    ASSERT_FALSE(driver->StageSetter->gate->OpenGate());
+    RoboPlayer* robot = driver->RoboPlayer.get();
+    ASSERT_TRUE(robot && robot->skillCtrl);
+    const std::vector<std::string> held = {"Skill_AttackBooster", "Skill_AttackBooster", "Skill_AttackBooster",
+                                           "Skill_HpBooster"};
+    const std::vector<std::string> offered = {"Skill_CriticalMaster", "Skill_EvasionMaster"};
+    for (const std::string& skill : held) driver->hooks.AddSkill(*robot, skill);
+    for (const std::string& skill : offered) driver->hooks.AddDropSkill(*robot, skill);
+    robot->BattleLevel = 4;
+    driver->PlayerExp = 123;
+
+    engine::Engine::Get().SendApplicationPause(true);
+    QuitGameWriter* writer = QuitGameWriter::FindExisting();
+    ASSERT_NE(writer, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return writer->Idle(); }, 5));
+    Settle();
+
+    // The next game reads the run from the backend as its start-up does.
+    StartNextGame();
+    battle_fixture::UseStandInMonsters();
+    GiveStartingRobot();
+    Infos::ReadPlayerDataKeys(Combined().PlayerData, Record());
+    ASSERT_TRUE(Record().QuitGame) << PlayerData("QuitGame");
+    const QuitGameInfo run = *Record().QuitGame;
+    EXPECT_EQ(std::tie(run.Chapter, run.Stage, run.Level, run.Exp), std::make_tuple(1, 7, 4, 123));
+    engine::InputSystem::Install();
+    engine::InterfaceSystem::Install();
+
+    // The lobby resumes it on the stage before: a cleared room whose open gate shows 7 and leads to index 7.
+    Managers::GameManager::GetManager()->LoadChapter(1, run.Stage - 1, 31, Managers::PlayType::BasicNormalMode, run);
+    Managers::PlayManager* resumed = nullptr;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            resumed = Managers::PlayManager::FindExisting();
+            return resumed && resumed->stage == 7 && resumed->RoboPlayer;
+        },
+        10));
+    StageGate* gate = resumed->StageSetter->gate.get();
+    EXPECT_TRUE(gate->OpenGate());
+    const engine::Material* digit = gate->close_number1->material();
+    const auto* atlas = dynamic_cast<const engine::Texture2D*>(digit->mainTexture());
+    ASSERT_NE(atlas, nullptr);
+    EXPECT_EQ(atlas->name(), "StageGate_Numbers");
+    EXPECT_EQ(digit->mainTextureScale(), engine::Vector2(0.25f, 0.25f));
+    EXPECT_EQ(digit->mainTextureOffset(), engine::Vector2(0.75f, -0.25f)) << "the atlas's cell 7";
+    RoboPlayer* again = resumed->RoboPlayer.get();
+    std::vector<std::string> skills, offers;
+    for (const std::shared_ptr<Skill>& skill : again->skillCtrl->GetHasAllSkillDatas())
+        for (int i = 0; i < skill->SkillCount; ++i) skills.push_back(skill->SkillName);
+    for (const DropSkill& offer : again->skillCtrl->DropSkillList) offers.push_back(offer.SkillName);
+    EXPECT_EQ(skills, held);
+    EXPECT_EQ(offers, offered);
+    EXPECT_EQ(again->BattleLevel, 4);
+    EXPECT_EQ(resumed->PlayerExp, 123);
+
+    ASSERT_TRUE(RunUntil([&] { return gate->GetComponent<engine::Collider>()->enabled(); }, 2));
+    again->transform()->SetPosition(gate->transform()->position());
+    ASSERT_TRUE(RunUntil([&] { return resumed->stage == 8; }, 3)) << "the gate leads to index 7";
 }
 
 }  // namespace

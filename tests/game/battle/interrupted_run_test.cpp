@@ -5,6 +5,7 @@
 #include "game/battle/battle_scene.h"
 #include "game/battle/quit_game_info.h"
 #include "game/battle/quit_game_writer.h"
+#include "game/services/google_admob.h"
 #include "game/skills/skill_ctrl.h"
 #include "game/ui/ui_base.h"
 
@@ -82,10 +83,6 @@ protected:
         driver->StageSetter = placed->GetComponentInChildren<StageSetter>(true);
         scene = engine::SceneObject::Create("BattleScene")->AddComponent<BattleScene>();
         Frames(1);
-    }
-    void TearDown() override {
-        BattleScene::IsAdShowing = nullptr;
-        BattleTest::TearDown();
     }
     struct HeldSkill : Skill {
         std::shared_ptr<Skill> Clone() const override { return std::make_shared<HeldSkill>(*this); }
@@ -175,8 +172,11 @@ TEST_F(InterruptedRunTest, TheRankedModeAndAnAdInPlayStoreNothingAndOpenNothing)
     driver->CurrentPlayType = Managers::PlayType::GlobalBattle;
     scene->OnApplicationPause(true);
     driver->CurrentPlayType = Managers::PlayType::BasicNormalMode;
-    BattleScene::IsAdShowing = [] { return true; };
+    GoogleAdmob* ads = Infos::PlayerInfo::Get().googleAdmob.get();
+    ASSERT_NE(ads, nullptr);
+    ads->IsAdmob = true;
     scene->OnApplicationPause(true);
+    ads->IsAdmob = false;
     EXPECT_EQ(Count("Menu"), 0);
     EXPECT_EQ(Stored(), "(nothing)");
 }

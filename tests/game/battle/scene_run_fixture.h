@@ -20,7 +20,9 @@
 #include "game/framework/game_manager.h"
 #include "game/framework/game_scenes.h"
 #include "game/framework/robo_resources.h"
+#include "game/text/ui_text_tool.h"
 #include "game/ui/ui_fixture.h"
+#include "support/stand_in_texts.h"
 
 namespace korvane_test {
 
@@ -33,6 +35,11 @@ protected:
         Record().IsTutorial = false;
         saved_ = engine::Application::builtinResourcesPath();
         engine::Application::SetPaths(folder / "data", folder / "cache", KORVANE_RESOURCES_DIR);
+        UseShippedContent();
+    }
+    // The built-in scenes and the packed bundles a chapter run reads, and the account's tables from them.
+    void UseShippedContent() {
+        UITextTool::Release();  // its rows point into the text tables unloaded here
         engine::Resources::UnloadAll();
         Base::RegisterBuiltinScenes();
         RoboResources::UnLoadAll();
@@ -40,14 +47,19 @@ protected:
             RoboResources::SetBundle(name, ShippedBundle(name));
             ASSERT_NE(RoboResources::Find(name), nullptr) << name;
         }
-        // Text look-ups belong to the text tables, another set; here every name has a text.
-        static const int someText = 0;
-        const auto* text = reinterpret_cast<const Infos::UIText_Base*>(&someText);
-        Infos::DataTexts& texts = Infos::DataTexts::Get();
-        texts.GetUIRoboPartNameText = [text](const std::string&) { return text; };
-        texts.GetUIRoboPartDescText = [text](Infos::UIRoboPartDescKey) { return text; };
-        texts.GetUIUseItemTextEntity = [text](Infos::UIUseItemKey) { return text; };
+        korvane_test::GiveEveryItemAStandInText();
         Player().LoadLocalFile();
+    }
+    // The next start of the game on the same backend account: a fresh engine, content and account object
+    // with an empty record.
+    void StartNextGame() {
+        engine::Engine::Get().Reset();
+        engine::Time::SetTimeScale(1);
+        korvane_test::ForgetPlayerInfo();
+        Player().backendClient = client;
+        Player().user = std::make_unique<Infos::User>();
+        Record().IsTutorial = false;
+        UseShippedContent();
     }
     void TearDown() override {
         Infos::DataTexts::Get() = Infos::DataTexts();

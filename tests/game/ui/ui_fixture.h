@@ -29,6 +29,7 @@
 #include "game/ui/fill_parent.h"
 #include "game/ui/ui_base.h"
 #include "support/engine_fixture.h"
+#include "support/stand_in_texts.h"
 
 namespace korvane_test {
 
@@ -56,13 +57,7 @@ protected:
         }
         korvane_test::ForgetPlayerInfo();
         Infos::PlayerInfo& player = Infos::PlayerInfo::Get();
-        // The part and item texts are another area's; here every name has one.
-        static const int someText = 0;
-        const auto* text = reinterpret_cast<const Infos::UIText_Base*>(&someText);
-        Infos::DataTexts& texts = Infos::DataTexts::Get();
-        texts.GetUIRoboPartNameText = [text](const std::string&) { return text; };
-        texts.GetUIRoboPartDescText = [text](Infos::UIRoboPartDescKey) { return text; };
-        texts.GetUIUseItemTextEntity = [text](Infos::UIUseItemKey) { return text; };
+        korvane_test::GiveEveryItemAStandInText();
         player.LoadLocalFile();
         player.user = std::make_unique<Infos::User>();
         engine::InputSystem::Install();
