@@ -264,8 +264,9 @@ struct NavigationWorld::Impl {
         a->crowdIndex_ = -1;
     }
 
-    // Puts the agent on the mesh at the point nearest position; false when there is none near.
-    bool Place(NavMeshAgent* a, const Vector3& position) {
+    // Puts the agent on the mesh at the point nearest position; false when there is none near. Its object
+    // is moved onto the mesh too, unless the agent follows its object (see FollowsBody).
+    bool Place(NavMeshAgent* a, const Vector3& position, bool moveBody = true) {
         RemoveFromCrowd(a);
         dtPolyRef ref;
         Vector3 onMesh;
@@ -290,7 +291,10 @@ struct NavigationWorld::Impl {
         a->crowdIndex_ = index;
         byCrowdIndex[index] = a;
         NoteParams(a);
-        WriteBack(a, 0);
+        if (moveBody)
+            WriteBack(a, 0);
+        else
+            a->placedPosition_ = a->transform()->position();
         if (a->hasDestination_ && !a->isStopped_ && !a->arrived_) RequestTarget(a, true);
         return true;
     }
@@ -320,12 +324,9 @@ struct NavigationWorld::Impl {
             return;
         }
         const Vector3 position = a->transform()->position();
-        if (a->crowdIndex_ < 0) {
-            Place(a, position - Vector3(0, a->baseOffset, 0));
-            return;
-        }
-        if (!(position == a->placedPosition_)) {
-            Place(a, position - Vector3(0, a->baseOffset, 0));  // game code moved the object: it jumps there
+        if (a->crowdIndex_ < 0 || !(position == a->placedPosition_)) {
+            // Game code moved the object: an agent on its way jumps there; one without a way follows.
+            Place(a, position - Vector3(0, a->baseOffset, 0), !FollowsBody(a));
             return;
         }
         if (a->speed != a->appliedSpeed_ || a->acceleration != a->appliedAcceleration_ ||
@@ -359,6 +360,10 @@ struct NavigationWorld::Impl {
         dtVset(ag->nvel, 0, 0, 0);
     }
 
+    // An agent that was never given a destination leaves its object where game code puts it (a monster
+    // rolling along by itself, one dropping in from above): it never pulls it back or snaps it down.
+    static bool FollowsBody(const NavMeshAgent* a) { return !a->hasDestination_; }
+
     void WriteBack(NavMeshAgent* a, float dt) {
         const dtCrowdAgent* ag = crowd->getAgent(a->crowdIndex_);
         Transform* t = a->transform();
@@ -382,6 +387,7 @@ struct NavigationWorld::Impl {
                 a->arrived_ = true;
                 HoldStill(a);
             }
+            if (FollowsBody(a)) continue;
             WriteBack(a, dt);
         }
     }
