@@ -37,6 +37,7 @@
 #include "game/framework/sound_manager.h"
 #include "game/framework/utility_tool.h"
 #include "game/monsters/monster.h"
+#include "game/monsters/ranged_monster.h"
 #include "game/robot/robo_status.h"
 #include "game/skills/skill_data_setter.h"
 #include "game/ui/animate_ui.h"

@@ -35,6 +35,7 @@
 namespace engine {
 class Text;
 }
+class RangedMonster;
 class TouchArea;
 class JoyStickCtrl;
 class UIHpBar;

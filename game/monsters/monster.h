@@ -258,11 +258,3 @@ private:
     float unmodifiedAgentSpeed_ = 0;
     bool loggedNoAnimator_ = false;
 };
-
-// A monster that shoots; the awakening slowdown multiplies its bullet speed.
-class RangedMonster : public Monster {
-    KORVANE_COMPONENT(RangedMonster, Monster)
-
-public:
-    float bulletSpeed = 0;
-};

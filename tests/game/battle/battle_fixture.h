@@ -25,6 +25,7 @@
 #include "game/battle/stage_setter.h"
 #include "game/framework/robo_resources.h"
 #include "game/monsters/monster.h"
+#include "game/monsters/ranged_monster.h"
 #include "game/robot/robo_status.h"
 #include "support/bundle_fixture.h"
 #include "support/engine_fixture.h"
@@ -85,6 +86,8 @@ class DriverRangedMonster : public RangedMonster {
 
 public:
     DriverRangedMonster() { bulletSpeed = 10; }
+    // Only the monster base's set-up: the driver's tests need no clip, bullet or state loop of a shooter.
+    void OnStart() override { Monster::OnStart(); }
 };
 
 // An arena template of that size (x from −halfX to halfX, z from 0 to depth): floor, side walls, the

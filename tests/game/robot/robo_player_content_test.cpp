@@ -105,12 +105,7 @@ protected:
     }
 
     // Drops the skill registry's lines about rows not built yet (see skill_rows_not_built.h).
-    void ForgetSkillRowsNotBuilt() {
-        const std::vector<engine::LogLine> lines = log.Lines();
-        log.Clear();
-        for (const engine::LogLine& line : lines)
-            if (!korvane_test::IsSkillRowNotBuilt(line)) log.Add(line.level, line.text);
-    }
+    void ForgetSkillRowsNotBuilt() { korvane_test::ForgetSkillRowsNotBuilt(log); }
 
     std::shared_ptr<RoboPart> Part(const std::string& name) {
         auto part = ItemManager::RoboPart_Create(

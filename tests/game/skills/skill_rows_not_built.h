@@ -2,6 +2,7 @@
 // A battle driver registers the shipped skill table and names each row whose skill the game has not built
 // yet (the row's name + "없음"). That is the registry's own report, not a fault of the content a test reads.
 #include <string>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "game/account/player_info.h"
@@ -17,6 +18,14 @@ inline bool IsSkillRowNotBuilt(const engine::LogLine& line) {
     for (const Infos::SkillInfo& row : table->infos)
         if (row.skillName == name) return true;
     return false;
+}
+
+// Drops those lines from what the capture holds, keeping everything else in order.
+inline void ForgetSkillRowsNotBuilt(engine::LogCapture& log) {
+    const std::vector<engine::LogLine> lines = log.Lines();
+    log.Clear();
+    for (const engine::LogLine& line : lines)
+        if (!IsSkillRowNotBuilt(line)) log.Add(line.level, line.text);
 }
 
 }  // namespace korvane_test
