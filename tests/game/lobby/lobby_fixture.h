@@ -82,6 +82,7 @@ protected:
         Player().hooks.CreateError = [this] { calls.push_back("CreateError"); };
         Player().hooks.UpdateDailyMissionCount = {};
         Record().Language = 1;
+        Player().accountID = client->PlayerId();
         engine::InputSystem::Install();
         engine::InterfaceSystem::Install();
         engine::UiScreen::SetSize({1080, 1920});

@@ -154,6 +154,7 @@ TEST_F(LobbyScreensTest, AFailedGrantGivesTheChoiceBackForAnotherTry) {
     screen->ConfrimCharacter();
     Answered();
     EXPECT_EQ(after, 1);
+    ASSERT_NE(Player().currentPilot, nullptr);
     EXPECT_EQ(Player().currentPilot->PilotName(), "Juin");
 }
 
@@ -254,17 +255,21 @@ TEST_F(LobbyScreensTest, EveryBackPressOpensAQuitPopupAndALostLoginOneErrorPopup
 
 TEST_F(LobbyScreensTest, TheBatteryReadsAgainstTheMaximumAndItsCountDownEndsWhenFull) {
     Record().IsShowPopup = false;
-    Record().Battery = 12;
-    Record().BatteryTimer = engine::TimeSpan::FromSeconds(300);
+    // Two entries paid: 3 of the backend's 5 batteries are left, 15 as the game counts them.
+    Player().SubtractBattery();
+    Player().SubtractBattery();
+    Answered();
     UILobby* lobby = LoadLobby();
     ASSERT_NE(lobby, nullptr);
-    EXPECT_EQ(lobby->batteryText->text, "12/25");
+    EXPECT_EQ(lobby->batteryText->text, "15/25");
     const std::string first = lobby->batteryTimeText->text;
     for (int i = 0; i < 61; ++i) Frame();
     EXPECT_NE(lobby->batteryTimeText->text, first) << "it counts down once a second";
     EXPECT_TRUE(lobby->batteryTimeText->sceneObject()->activeInHierarchy());
-    Record().Battery = 25;
+    Player().AddCurrency("BA", 2);
+    Answered();
     for (int i = 0; i < 61; ++i) Frame();
+    EXPECT_EQ(Record().Battery, 25);
     EXPECT_FALSE(lobby->batteryTimeText->sceneObject()->activeInHierarchy());
     const engine::TimeSpan stopped = Record().BatteryTimer;
     for (int i = 0; i < 121; ++i) Frame();
