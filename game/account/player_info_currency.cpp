@@ -189,10 +189,13 @@ void PlayerInfo::SubtractBattery(Action refreshAction, Action failure) {
          failure](const backend::FunctionResult& answer) {
             if (!self) return;
             if (answer.Failed()) {
-                // A refused entry (too few batteries on the backend) took nothing.
                 engine::Debug::LogError("SubtractJoinedBattery: " + Describe(answer));
-                if (failure) failure();
-                return;
+                // A refused entry (too few batteries on the backend) took nothing: a caller that can go on
+                // hears it; without one the answer holds no balance and opens the error popup below.
+                if (failure) {
+                    failure();
+                    return;
+                }
             }
             if (!self->OnAccepctCurrency(answer.Result)) {
                 if (failure) failure();
