@@ -4,6 +4,7 @@
 
 #include "backend/functions/account_functions.h"
 #include "backend/functions/item_functions.h"
+#include "backend/functions/mail_functions.h"
 #include "backend/functions/purchase_functions.h"
 #include "engine/core/log.h"
 
@@ -27,6 +28,7 @@ void RegisterGameFunctions(ServerFunctionRegistry& registry, const std::string& 
         return;
     }
     RegisterAccountFunctions(registry, LoadAccountRules(contentFolder));
+    RegisterMailFunctions(registry);
     if (!std::filesystem::exists(rules / "grants.json")) {
         engine::Debug::LogWarning(
             "Backend: " + contentFolder +

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/scene_object.h"
+
 namespace engine {
 namespace {
 
@@ -121,6 +123,16 @@ std::optional<InputScript::Step> InputScript::ParseLine(std::string_view line, s
             return std::nullopt;
         }
         step.text = std::string(rest);
+    } else if (what == "wait" || what == "wait-gone") {
+        step.kind = what == "wait" ? Step::Wait : Step::WaitGone;
+        std::string_view rest = line.substr(line.find(what) + what.size());
+        while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
+        while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t' || rest.back() == '\r')) rest.remove_suffix(1);
+        if (rest.empty()) {
+            error = "'" + std::string(what) + "' takes an object's name";
+            return std::nullopt;
+        }
+        step.text = std::string(rest);
     } else if (what == "mouse-down" || what == "mouse-up") {
         step.kind = what == "mouse-down" ? Step::MouseDown : Step::MouseUp;
         if (words.size() != 3 || !finger(words[2], step.id) || step.id > 2) {
@@ -197,6 +209,8 @@ void InputScript::Start(const Step& step) {
         case Step::MouseUp: Input::SetMouseButton(step.id, false); break;
         case Step::Scroll: Input::ScrollMouse(step.from); break;
         case Step::Type: Input::TypeText(step.text); break;
+        case Step::Wait:
+        case Step::WaitGone: break;
     }
 }
 
@@ -210,7 +224,22 @@ void InputScript::FeedUntil(double elapsedSeconds) {
         Input::ReleaseTouch(drag.id, drag.to);
         return true;
     });
-    while (next_ < steps_.size() && steps_[next_].time <= elapsedSeconds) Start(steps_[next_++]);
+    while (next_ < steps_.size() && steps_[next_].time <= elapsedSeconds - stoodStill_) {
+        const Step& step = steps_[next_];
+        if (step.kind == Step::Wait || step.kind == Step::WaitGone) {
+            const SceneObject* found = SceneObject::Find(step.text);
+            const bool present = found && found->activeInHierarchy();
+            if (present != (step.kind == Step::Wait)) {
+                if (waitingSince_ < 0) waitingSince_ = elapsedSeconds;
+                return;
+            }
+            if (waitingSince_ >= 0) stoodStill_ += elapsedSeconds - waitingSince_;
+            waitingSince_ = -1;
+            ++next_;
+            continue;
+        }
+        Start(steps_[next_++]);
+    }
 }
 
 bool InputScript::finished() const { return next_ >= steps_.size() && drags_.empty(); }

@@ -13,6 +13,9 @@
 //   3.0  mouse 100 100               the mouse moves (also: mouse-down BUTTON, mouse-up BUTTON)
 //   3.5  mouse-scroll 0 -1           the wheel turns one step towards the player
 //   4.0  type Ace Pilot              the rest of the line is typed (UTF-8; no '#' in it)
+//   5.0  wait UINickname             the script stands still until an active object of that name (the
+//                                    rest of the line) exists; later times count on from when it appeared
+//   6.0  wait-gone LoadingPanel      the same, until no active object of that name is left
 //
 // Positions are screen pixels from the bottom-left corner. Lines may come in any order of time.
 #include <filesystem>
@@ -37,7 +40,7 @@ public:
 
 private:
     struct Step {
-        enum Kind { Down, Move, Up, Cancel, Tap, Drag, Key, KeyDown, KeyUp, Mouse, MouseDown, MouseUp, Scroll, Type } kind;
+        enum Kind { Down, Move, Up, Cancel, Tap, Drag, Key, KeyDown, KeyUp, Mouse, MouseDown, MouseUp, Scroll, Type, Wait, WaitGone } kind;
         double time = 0;
         int id = 0;  // finger or button
         KeyCode key = KeyCode::None;
@@ -51,6 +54,8 @@ private:
     std::vector<Step> steps_;  // by time
     size_t next_ = 0;
     std::vector<Step> drags_;  // started, not yet up
+    double stoodStill_ = 0;     // seconds the script waited for objects, taken off the elapsed time
+    double waitingSince_ = -1;  // when the running wait began; negative while none runs
 };
 
 }  // namespace engine

@@ -47,6 +47,9 @@
 
 // The lobby's main screen; the lobby defines it.
 class UILobby;
+namespace engine {
+class Text;
+}
 // The platform services on the account's object (game/services/).
 class GoogleAdmob;
 class FCM;
@@ -145,6 +148,9 @@ public:
         std::function<void(AchievementsType type, Action after)> UpdateAchievements;
         // UIChapter::CheckNoticeMail(): the chapter screen's mail notice.
         std::function<void()> CheckNoticeMail;
+        // PlayerInfo::CalculrationTimeReward(slot, timeText): the dispatch slot is finished (writes the
+        // time left into timeText when given).
+        std::function<bool(TimeRewardInfo& slot, engine::Text* timeText)> CalculrationTimeReward;
     };
     Hooks hooks = DefaultHooks();
     static Hooks DefaultHooks();
@@ -229,8 +235,9 @@ public:
     void SubtractGlobalBattleCost(const std::string& key, int num, Action resultCall = {},
                                   Action errorCall = {});
     // "SubtractJoinedBattery" (no argument): a chapter battle's entry. On success the new battery balance
-    // is applied, refreshAction runs and one SpendBattery is counted for the daily missions.
-    void SubtractBattery(Action refreshAction = {});
+    // is applied, refreshAction runs and one SpendBattery is counted for the daily missions. A refused or
+    // failed call changes nothing and runs failure.
+    void SubtractBattery(Action refreshAction = {}, Action failure = {});
     // Applies the answer's "result" {"VirtualCurrency", "Balance"} to the record. Without a readable
     // "result" it opens the error popup and returns false.
     bool OnAccepctCurrency(const nlohmann::json& result);

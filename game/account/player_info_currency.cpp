@@ -10,6 +10,7 @@
 #include "game/account/player_info.h"
 #include "game/data/robo_static.h"
 #include "game/framework/game_manager.h"
+#include "game/lobby/lobby_hooks.h"
 #include "game/services/fcm.h"
 
 namespace Infos {
@@ -75,6 +76,7 @@ PlayerInfo::Hooks PlayerInfo::DefaultHooks() {
     hooks.RegisterForPush = [] {
         if (FCM* fcm = Get().fcm.get()) fcm->RegisterForPush();
     };
+    Lobby::InstallAccountHooks(hooks);
     return hooks;
 }
 
@@ -180,19 +182,33 @@ void PlayerInfo::SubtractGlobalBattleCost(const std::string& key, int num, Actio
         std::move(resultCall));
 }
 
-void PlayerInfo::SubtractBattery(Action refreshAction) {
+void PlayerInfo::SubtractBattery(Action refreshAction, Action failure) {
     CallFunction(
         "SubtractJoinedBattery", std::nullopt, true,
-        [self = engine::Ref<PlayerInfo>(this),
-         refreshAction = std::move(refreshAction)](const backend::FunctionResult& answer) {
+        [self = engine::Ref<PlayerInfo>(this), refreshAction = std::move(refreshAction),
+         failure](const backend::FunctionResult& answer) {
             if (!self) return;
-            if (answer.Failed()) engine::Debug::LogError("SubtractJoinedBattery: " + Describe(answer));
-            if (!self->OnAccepctCurrency(answer.Result)) return;
+            if (answer.Failed()) {
+                engine::Debug::LogError("SubtractJoinedBattery: " + Describe(answer));
+                // A refused entry (too few batteries on the backend) took nothing: a caller that can go on
+                // hears it; without one the answer holds no balance and opens the error popup below.
+                if (failure) {
+                    failure();
+                    return;
+                }
+            }
+            if (!self->OnAccepctCurrency(answer.Result)) {
+                if (failure) failure();
+                return;
+            }
             if (refreshAction) refreshAction();
             if (self && self->hooks.UpdateDailyMissionCount)
                 self->hooks.UpdateDailyMissionCount({{DailyMissionType::SpendBattery, 1}}, {});
         },
-        [](const backend::BackendError& error) { engine::Debug::LogError(error.ErrorReport()); });
+        [failure](const backend::BackendError& error) {
+            engine::Debug::LogError(error.ErrorReport());
+            if (failure) failure();
+        });
 }
 
 bool PlayerInfo::OnAccepctCurrency(const json& result) {

@@ -18,7 +18,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "backend/client/backend_client.h"
+#include "backend/client/in_process_transport.h"
+#include "backend/functions/game_functions.h"
 #include "backend/server_process.h"
+#include "backend/service/backend_service.h"
+#include "engine/core/main_thread_queue.h"
 #include "engine/assets/png.h"
 #include "support/test_files.h"
 #include "support/virtual_display.h"
@@ -78,6 +83,14 @@ private:
     pid_t pid_ = -1;
 };
 
+// A game's own environment: a home inside the test folder, no display, the sanitizers' settings kept.
+std::vector<std::string> OwnEnvironment(const fs::path& home) {
+    std::vector<std::string> environment = {"HOME=" + home.string(), "PATH=/usr/bin:/bin"};
+    for (const char* keep : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+        if (const char* value = std::getenv(keep)) environment.push_back(std::string(keep) + "=" + value);
+    return environment;
+}
+
 // The player taps the download confirmation's OK button (the right one) every half second for a minute,
 // until it has opened and closed. Later taps there can only open the store page or retry a failed sign-in,
 // neither of which moves the boot past where the tests look. Answers the input script.
@@ -121,9 +134,7 @@ TEST(GameExecutableTest, StopsCleanlyOnStopSignalsInEveryHeadlessWay) {
         const fs::path data = folder / "data";
         const fs::path log = folder / "korvane.log";
         // Its own environment: a home inside the test folder, no display unless the case gives one.
-        std::vector<std::string> environment = {"HOME=" + folder.path().string(), "PATH=/usr/bin:/bin"};
-        for (const char* keep : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
-            if (const char* value = std::getenv(keep)) environment.push_back(std::string(keep) + "=" + value);
+        std::vector<std::string> environment = OwnEnvironment(folder.path());
         environment.insert(environment.end(), c.environment.begin(), c.environment.end());
         std::vector<std::string> args = {"--data-dir", data.string(), "--log", log.string(), "--seed", "3"};
         args.insert(args.end(), c.args.begin(), c.args.end());
@@ -223,9 +234,7 @@ TEST(GameExecutableTest, PatchesEveryBundleOnceFromThePatchFolderOrAPatchServer)
             patchUrl = {"--patch-url", patchServer->Url() + "/patch"};
         }
         const fs::path data = folder / "data";
-        std::vector<std::string> environment = {"HOME=" + folder.path().string(), "PATH=/usr/bin:/bin"};
-        for (const char* keep : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
-            if (const char* value = std::getenv(keep)) environment.push_back(std::string(keep) + "=" + value);
+        std::vector<std::string> environment = OwnEnvironment(folder.path());
         const fs::path taps = WriteDownloadConfirmTaps(folder.path());
 
         auto start = [&](const std::string& name) {
@@ -295,9 +304,7 @@ struct BootRun {
     // Starts the game, waits for the text in its log, stops it and answers the log.
     std::string Start(const std::string& name, const std::string& waitFor, bool expectRunning = true) {
         const fs::path log = folder / (name + ".log");
-        std::vector<std::string> environment = {"HOME=" + folder.path().string(), "PATH=/usr/bin:/bin"};
-        for (const char* keep : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
-            if (const char* value = std::getenv(keep)) environment.push_back(std::string(keep) + "=" + value);
+        std::vector<std::string> environment = OwnEnvironment(folder.path());
         // A fresh data folder: the first start asks to confirm the download.
         std::vector<std::string> args = {"--headless", "--data-dir", (folder / "data").string(), "--log",
                                          log.string(), "--input", WriteDownloadConfirmTaps(folder.path()).string()};
@@ -368,6 +375,73 @@ TEST(GameExecutableTest, StopsAtTheStoreUpdatePanelForANewerServerAndWaitsOnItsR
         const std::string log = run.Start("unreachable", "Google Failed to login");
         EXPECT_EQ(log.find("The retry popup could not open"), std::string::npos) << log;
     }
+}
+
+// A new player's first session as the input script plays it: a guest sign-in on a fresh data folder, the
+// nickname ("R" refused, "Rookie 7" stored as "Rookie7"), Katie's kit, the lobby, and chapter 1 started.
+// The backend inside the game keeps what it was told in the data folder's database.
+TEST(GameExecutableTest, ANewGuestNamesItselfTakesKatieAndStartsTheFirstChapter) {
+    const char* source = std::getenv("KORVANE_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    korvane_test::TempFolder folder;
+    const fs::path data = folder / "data";
+    const fs::path log = folder / "korvane.log";
+    std::vector<std::string> environment = OwnEnvironment(folder.path());
+    const fs::path script = fs::path(source) / "tests" / "game" / "lobby" / "new_account_chapter1.input";
+    {
+        GameProcess game({"--headless", "--data-dir", data.string(), "--log", log.string(), "--seed", "5",
+                          "--input", script.string()},
+                         environment, folder / "output.txt");
+        ASSERT_TRUE(game.started());
+        ASSERT_TRUE(WaitForText(log, "Scene loaded: BattleScene")) << korvane_test::ReadFile(log);
+        game.Signal(SIGTERM);
+        const std::optional<int> status = game.WaitForExit();
+        ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << korvane_test::ReadFile(log);
+    }
+    const std::string text = korvane_test::ReadFile(log);
+    const size_t lobby = text.find("Scene loaded: LobbyScene");
+    ASSERT_NE(lobby, std::string::npos) << text;
+    EXPECT_LT(lobby, text.find("Scene loaded: BattleScene")) << text;
+
+    // The player's account as the game's own backend holds it, signed in again by the same device.
+    backend::ServiceOptions options;
+    options.databasePath = (data / "korvane-backend.db").string();
+    options.contentFolder = (fs::path(KORVANE_EXECUTABLE).parent_path() / "backend").string();
+    auto service = std::make_shared<backend::BackendService>(options);
+    backend::RegisterGameFunctions(service->Functions(), options.contentFolder);
+    engine::MainThreadQueue queue;
+    backend::BackendClient client(std::make_shared<backend::InProcessTransport>(service), queue, 1);
+    auto await = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 5000 && !done(); ++i) {
+            queue.RunPending();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return done();
+    };
+    std::string deviceId = korvane_test::ReadFile(data / "device_id");
+    while (!deviceId.empty() && (deviceId.back() == '\n' || deviceId.back() == '\r')) deviceId.pop_back();
+    bool signedIn = false;
+    client.SignInWithDeviceId(deviceId, false, [&](const backend::SignInResult&) { signedIn = true; },
+                              [&](const backend::BackendError& error) { ADD_FAILURE() << error.ErrorReport(); });
+    ASSERT_TRUE(await([&] { return signedIn; }));
+    std::optional<backend::CombinedInfo> account;
+    backend::CombinedInfoRequest request;
+    request.PlayerId = client.PlayerId();
+    client.ReadCombined(request, [&](const backend::CombinedInfo& info) { account = info; },
+                        [&](const backend::BackendError& error) { ADD_FAILURE() << error.ErrorReport(); });
+    ASSERT_TRUE(await([&] { return account.has_value(); }));
+    EXPECT_EQ(account->DisplayName, "Rookie7");
+    EXPECT_EQ(account->PlayerData["LastClickChapter"], "1");
+    EXPECT_EQ(account->Currencies["BA"], 4);
+    // Katie's kit: her assault rifle and the MacArthur arm, body and legs.
+    std::vector<std::string> owned;
+    for (const backend::ItemInstance& item : account->Inventory) {
+        for (const char* key : {"ItemName", "PilotName"})
+            if (const auto found = item.CustomData.find(key); found != item.CustomData.end()) owned.push_back(found->second);
+    }
+    std::sort(owned.begin(), owned.end());
+    EXPECT_EQ(owned, (std::vector<std::string>{"Arm_MacArthur", "Body_MacArthur", "Cha_AL_AssaultRifle01", "Katie",
+                                               "Leg_MacArthur"}));
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ RATE = 8000
 # Effect and interface sounds.
 SFX = ["S_AddCoin_1", "S_Ui_itemclick", "S_Ui_Equip_1", "S_Ui_Clear_1", "S_Ui_Dead_1", "Robo_Re", "Dash_1", "Hit_1"]
 # Music tracks.
-BGM = ["Battle_1", "Battle_1_Hard", "Boss_1", "Battle_GB_1"]
+BGM = ["Battle_1", "Battle_1_Hard", "Boss_1", "Battle_GB_1", "Lobby_1"]
 
 VOICE_LANGUAGES = ["ko", "en", "ja"]
 PILOTS = ["Juin", "Katie", "Braken", "Lean", "Rabbit", "Nana", "Edwin"]

@@ -8,6 +8,7 @@
 #include "engine/input/input_script.h"
 #include "engine/input/input_system.h"
 #include "engine/input/wall_clock.h"
+#include "engine/core/scene_object.h"
 #include "support/engine_fixture.h"
 
 namespace {
@@ -113,6 +114,22 @@ TEST_F(InputTest, ScriptedRunReadsTheWallClockFromFrameTimes) {
     EXPECT_NEAR(engine::WallClock::SecondsSince(start), 0.75, 1e-3);
 }
 
+// Waits stand the script still until the object appears (or goes); the later steps keep their spacing.
+TEST_F(InputTest, ScriptedWaitsHoldTheStepsAfterThemUntilTheObjectAppearsOrGoes) {
+    InputSystem::Install().PlayScript(
+        Script("0.1 wait Target Panel\n0.25 tap 10 20\n0.35 wait-gone Target Panel\n0.45 tap 30 40\n"));
+    EXPECT_EQ(FingerEachFrame(5, 0.1f), (std::vector<std::string>(5, "-")));
+    engine::SceneObject* target = engine::SceneObject::Create("Target Panel");
+    target->SetActive(false);
+    EXPECT_EQ(FingerEachFrame(2, 0.1f), (std::vector<std::string>(2, "-"))) << "an inactive object is not there";
+    target->SetActive(true);
+    EXPECT_EQ(FingerEachFrame(4, 0.1f), (std::vector<std::string>{"-", "-", "Began 10,20", "Ended 10,20"}));
+    EXPECT_EQ(FingerEachFrame(3, 0.1f), (std::vector<std::string>(3, "-")));
+    target->SetActive(false);
+    EXPECT_EQ(FingerEachFrame(4, 0.1f), (std::vector<std::string>{"-", "Began 30,40", "Ended 30,40", "-"}));
+    EXPECT_FALSE(InputSystem::Install().scriptPlaying());
+}
+
 TEST(InputScriptTest, BadLinesAreRefusedWithTheirLineNumber) {
     struct Case {
         const char* text;
@@ -129,6 +146,8 @@ TEST(InputScriptTest, BadLinesAreRefusedWithTheirLineNumber) {
         {"-1 tap 1 2", "line 1: expected '<seconds> <event> ...'"},
         {"1 type   ", "line 1: 'type' takes the text to type"},
         {"1 mouse-scroll 1", "line 1: 'mouse-scroll' takes 2 values"},
+        {"1 wait  ", "line 1: 'wait' takes an object's name"},
+        {"1 wait-gone", "line 1: 'wait-gone' takes an object's name"},
     };
     for (const Case& c : cases) {
         std::string error;

@@ -19,9 +19,9 @@ using namespace engine;
 
 // Screens whose templates come with their own screens; each of those empties its line here.
 const std::set<std::string_view> kAwaited = {
-    "UICompanyInfo", "UISelectChapterPopup", "UIItem_BuildUp", "UIItem_BuildUp_PopUp", "UIDecompositionPopUp",
+    "UIItem_BuildUp", "UIItem_BuildUp_PopUp", "UIDecompositionPopUp",
     "UIPilot_BuildUp", "UIPilot_Upgrade", "UIPilot_RankUp", "UIPilot_Change", "UIPilot_Change_TimeReward",
-    "UIUserLevelPopUp", "UISelectNickName", "UISelectCharacter", "UIPilotGacha", "UIBattery",
+    "UIUserLevelPopUp", "UIPilotGacha", "UIBattery",
     "UIBattlePassPopUp", "UIDailyMission", "UIDailyMissionRewardPopup", "UIDailyReward", "UIMailDetail",
     "UINotice", "UIOption", "UIOption_SelectLanguage", "UIOption_VoiceLanguage", "UIDeleteAccount",
     "UIGlobalBattle_Lobby", "UIGlobalBattle_SelectSkill", "UIGlobalBattle_CountDown",
