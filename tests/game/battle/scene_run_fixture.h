@@ -40,13 +40,7 @@ protected:
             RoboResources::SetBundle(name, ShippedBundle(name));
             ASSERT_NE(RoboResources::Find(name), nullptr) << name;
         }
-        // Text look-ups belong to the text tables, another set; here every name has a text.
-        static const int someText = 0;
-        const auto* text = reinterpret_cast<const Infos::UIText_Base*>(&someText);
-        Infos::DataTexts& texts = Infos::DataTexts::Get();
-        texts.GetUIRoboPartNameText = [text](const std::string&) { return text; };
-        texts.GetUIRoboPartDescText = [text](Infos::UIRoboPartDescKey) { return text; };
-        texts.GetUIUseItemTextEntity = [text](Infos::UIUseItemKey) { return text; };
+        StandInItemTexts();
         Player().LoadLocalFile();
     }
     void TearDown() override {

@@ -37,6 +37,16 @@ inline std::unique_ptr<engine::AssetBundle> ShippedBundle(const std::string& nam
                                              "Android" / name);
 }
 
+// The part and item texts are another area's; here every name has one.
+inline void StandInItemTexts() {
+    static const int someText = 0;
+    const auto* text = reinterpret_cast<const Infos::UIText_Base*>(&someText);
+    Infos::DataTexts& texts = Infos::DataTexts::Get();
+    texts.GetUIRoboPartNameText = [text](const std::string&) { return text; };
+    texts.GetUIRoboPartDescText = [text](Infos::UIRoboPartDescKey) { return text; };
+    texts.GetUIUseItemTextEntity = [text](Infos::UIUseItemKey) { return text; };
+}
+
 class UiTest : public EngineTest {
 protected:
     void SetUp() override {
@@ -56,13 +66,7 @@ protected:
         }
         korvane_test::ForgetPlayerInfo();
         Infos::PlayerInfo& player = Infos::PlayerInfo::Get();
-        // The part and item texts are another area's; here every name has one.
-        static const int someText = 0;
-        const auto* text = reinterpret_cast<const Infos::UIText_Base*>(&someText);
-        Infos::DataTexts& texts = Infos::DataTexts::Get();
-        texts.GetUIRoboPartNameText = [text](const std::string&) { return text; };
-        texts.GetUIRoboPartDescText = [text](Infos::UIRoboPartDescKey) { return text; };
-        texts.GetUIUseItemTextEntity = [text](Infos::UIUseItemKey) { return text; };
+        StandInItemTexts();
         player.LoadLocalFile();
         player.user = std::make_unique<Infos::User>();
         engine::InputSystem::Install();
