@@ -53,6 +53,7 @@ TEST_F(UiTimerPopUpTest, TheCoreButtonPaysFifteenOrSaysThereIsTooLittle) {
         UITimerPopUp* popup = Open();
         ASSERT_NE(popup, nullptr);
         EXPECT_EQ(UIBase::battlePopup.get(), popup);
+        const engine::Ref<UITimerPopUp> held(popup);
         Frames(2);
         popup->OnClickCore();
         ASSERT_TRUE(FramesUntil([&] { return revives + giveUps > 0 || engine::FindObjectOfType<UIToastMessage>(); }, 2));
@@ -60,7 +61,7 @@ TEST_F(UiTimerPopUpTest, TheCoreButtonPaysFifteenOrSaysThereIsTooLittle) {
         Frames(2);
         EXPECT_EQ(revives, c.revives);
         EXPECT_EQ(giveUps, c.giveUps);
-        EXPECT_EQ(popup->isClosed(), c.closed);
+        EXPECT_EQ(!held || held->isClosed(), c.closed);
         EXPECT_EQ(Balances()["CO"], c.coreLeft);
         if (!c.closed) {
             ASSERT_NE(engine::FindObjectOfType<UIToastMessage>(), nullptr);
@@ -82,6 +83,7 @@ TEST_F(UiTimerPopUpTest, TheCountdownGivesUpExactlyOnce) {
     engine::Time::SetTimeScale(0);  // the battle is paused under it
     UITimerPopUp* popup = Open();
     ASSERT_NE(popup, nullptr);
+    const engine::Ref<UITimerPopUp> held(popup);
     EXPECT_EQ(popup->titleText->text, UITextTool::Get().GetUIText(Infos::UIText::REVIVE_2));
     Frames(60);
     EXPECT_EQ(popup->countText->text, "4");
@@ -89,7 +91,7 @@ TEST_F(UiTimerPopUpTest, TheCountdownGivesUpExactlyOnce) {
     EXPECT_EQ(giveUps, 0);
     Frames(90);
     EXPECT_EQ(giveUps, 1);
-    EXPECT_TRUE(popup->isClosed());
+    EXPECT_TRUE(!held || held->isClosed());
     Frames(120);
     EXPECT_EQ(giveUps, 1);
     EXPECT_EQ(revives, 0);
@@ -132,12 +134,13 @@ TEST_F(UiTimerPopUpTest, TheAdRevivesOnlyWhenItsRewardIsEarned) {
         Frames(30);
         UITimerPopUp* popup = Open();
         ASSERT_NE(popup, nullptr);
+        const engine::Ref<UITimerPopUp> held(popup);
         popup->OnClickOk();
         ASSERT_TRUE(FramesUntil([&] { return revives + giveUps > 0; }, 10));
         Frames(3);
         EXPECT_EQ(revives, c.revives);
         EXPECT_EQ(giveUps, c.giveUps);
-        EXPECT_TRUE(popup->isClosed());
+        EXPECT_TRUE(!held || held->isClosed());
     }
 }
 
