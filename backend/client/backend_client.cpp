@@ -317,6 +317,7 @@ void BackendClient::CallServerFunction(const std::string& functionName,
             result.FunctionName = data.at("FunctionName").get<std::string>();
             if (data.contains("FunctionResult")) result.Result = data["FunctionResult"];
             if (data.contains("Error")) result.Error = data["Error"].get<FunctionError>();
+            result.Repeated = data.value("Repeated", false);
         } catch (const json::exception& e) {
             if (onFailure) onFailure(UnreadableAnswer(e.what()));
             return;

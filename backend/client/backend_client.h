@@ -42,6 +42,7 @@ struct FunctionResult {
     std::string FunctionName;
     nlohmann::json Result;               // null when the function returned nothing
     std::optional<FunctionError> Error;  // set when the function failed; nothing it wrote was kept
+    bool Repeated = false;  // the stored answer of an earlier call with the same request id
 
     bool Failed() const { return Error.has_value(); }
 };

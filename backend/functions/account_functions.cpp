@@ -160,6 +160,32 @@ json UpdateItemMark(ServerFunctionContext& context) {
     return json();
 }
 
+// Adds the counts to today's "DailyMissionInfos" (read-only data, {mission name: count}).
+json UpdateDailyMissionCount(ServerFunctionContext& context, const AccountRules& rules) {
+    const json& argument = ArgumentOf(context, "UpdateDailyMissionCount");
+    const json counts = json::parse(RequireString(argument, "Datas"), nullptr, false);
+    if (!counts.is_object() || counts.empty())
+        throw ServiceError(ErrorCode::InvalidRequest, "\"Datas\" must be a JSON object of mission counts");
+    const std::vector<std::string>& known = DailyMissionNames();
+    for (const auto& [name, count] : counts.items()) {
+        if (std::find(known.begin(), known.end(), name) == known.end())
+            throw ServiceError(ErrorCode::InvalidRequest, "\"" + name + "\" is no daily mission");
+        if (!count.is_number_integer() || count.get<int64_t>() < 1 || count.get<int64_t>() > rules.DailyMissionCountMax)
+            throw ServiceError(ErrorCode::InvalidAmount, "the count of \"" + name + "\" must be a whole number from 1 to " +
+                                                             std::to_string(rules.DailyMissionCountMax));
+    }
+    const std::optional<std::string> storedText = context.GetReadOnlyData("DailyMissionInfos");
+    json stored = storedText && !storedText->empty() ? json::parse(*storedText, nullptr, false) : json::object();
+    if (!stored.is_object()) throw FunctionFailure("the stored \"DailyMissionInfos\" is not a JSON object");
+    for (const auto& [name, count] : counts.items()) {
+        const json& before = stored.contains(name) ? stored[name] : json(0);
+        const int64_t had = before.is_number_integer() ? before.get<int64_t>() : 0;
+        stored[name] = std::min(had + count.get<int64_t>(), kIntMax);
+    }
+    context.SetReadOnlyData({{"DailyMissionInfos", stored.dump()}});
+    return json();
+}
+
 // The part sets a new account starts with: a JSON list of {"pilotName", "PartSetArr": six slots}, each
 // slot null, "" or one of the player's own parts, the pilot "" or one the player owns.
 void ValidatePartSetList(ServerFunctionContext& context, const std::string& text) {
@@ -248,6 +274,17 @@ json InitNewUser(ServerFunctionContext& context, const AccountRules& rules) {
 
 }  // namespace
 
+const std::vector<std::string>& DailyMissionNames() {
+    static const std::vector<std::string> names = {
+        "SpendBattery",       "ChapterClear_1",     "ChapterClear_2",     "ChapterClear_3",     "ChapterClear_4",
+        "ChapterClear_5",     "HardChapterClear_1", "HardChapterClear_2", "HardChapterClear_3", "HardChapterClear_4",
+        "HardChapterClear_5", "KillBoss",           "KillMonster",        "ViewRewardAds",      "PilotGacha",
+        "PartUpgrade",        "PartGacha",          "Dispatch",           "GlobalBattle",       "Purchase",
+        "PartBuildUp",
+    };
+    return names;
+}
+
 AccountRules LoadAccountRules(const std::string& contentFolder) {
     const RulesFile file(contentFolder, "account.json");
     AccountRules loaded;
@@ -260,6 +297,8 @@ AccountRules LoadAccountRules(const std::string& contentFolder) {
         }
         loaded.GlobalBattleCosts.push_back(cost.get<int64_t>());
     }
+    if (file.Has("DailyMissionCountMax"))
+        loaded.DailyMissionCountMax = file.Whole("DailyMissionCountMax", 1, kIntMax);
     if (file.Has("NewAccount")) {
         const json& account = file.Object("NewAccount");
         for (const auto& [part, into] : {std::pair{"PlayerData", &loaded.NewAccountPlayerData},
@@ -290,6 +329,13 @@ void RegisterAccountFunctions(ServerFunctionRegistry& registry, const AccountRul
     });
     registry.Register("PushPaperData", PushPaperData);
     registry.Register("UpdateItemMark", UpdateItemMark);
+    if (rules.DailyMissionCountMax > 0) {
+        registry.Register("UpdateDailyMissionCount",
+                          [rules](ServerFunctionContext& context) { return UpdateDailyMissionCount(context, rules); });
+    } else {
+        engine::Debug::LogWarning(
+            "Backend: the account rules have no \"DailyMissionCountMax\"; UpdateDailyMissionCount is not served");
+    }
     if (rules.NewAccountPlayerData.empty()) {
         engine::Debug::LogWarning(
             "Backend: the account rules have no \"NewAccount\"; InitNewUser is not served");

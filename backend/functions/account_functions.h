@@ -23,7 +23,13 @@ struct AccountRules {
     // not served.
     StringMap NewAccountPlayerData;
     StringMap NewAccountReadOnlyData;
+    // The most one "UpdateDailyMissionCount" may add to one mission; without it (0) the function is not
+    // served.
+    int64_t DailyMissionCountMax = 0;
 };
+
+// The daily missions the game counts, by the names it sends.
+const std::vector<std::string>& DailyMissionNames();
 
 // Reads "<contentFolder>/rules/account.json". Throws std::runtime_error naming the file and the fault.
 AccountRules LoadAccountRules(const std::string& contentFolder);

@@ -442,7 +442,10 @@ std::optional<json> BackendService::StoredAnswer(RequestScope& scope, const std:
                                                           "\" was already used for " + row.Text(0));
     }
     engine::Debug::Log("Backend: " + functionName + " " + requestId + " was answered before; sending that answer");
-    return json::parse(row.Text(1));
+    // Marked, so a client that rebuilt the call after losing its state knows the call had been applied.
+    json answer = json::parse(row.Text(1));
+    answer["Repeated"] = true;
+    return answer;
 }
 
 void BackendService::StoreAnswer(RequestScope& scope, const std::string& requestId,

@@ -38,7 +38,7 @@ LANGUAGES = [
     "russia", "netherlands", "sweden", "poland", "norway", "turkey",
 ]
 
-# UIText, values 0..629 (630 and 631 are reserved and have no row).
+# UIText, values 0..630 (631 is reserved and has no row).
 UI_TEXT_KEYS = [
     "ATK", "ATK_SPD", "CRI", "HP", "DEF_RANGED", "DEF_MELEE",
     "EVASION", "LVUP_RECOVERY", "RECOVERY", "MOVE_SPD", "PART_UP", "START",
@@ -144,7 +144,7 @@ UI_TEXT_KEYS = [
     "DAILY_SHOP_2", "PRESEASON_1", "PRESEASON_2", "SPENDCORE", "CHECKBUY_1", "CHECKBUY_2",
     "BATTLEPASS_1", "BATTLEPASS_2", "REFRESH_DATA", "NICK_5", "DOWN_1", "DOWN_2",
     "SHOP_LOADING", "FREE_GACHA", "ELEMENT_FIRELIGHTING", "LOGOUT_1", "LOGOUT_2", "LOGIN_1",
-    "CHANGE_ACCOUNT_1", "APPTRACKING_1", "DEL_ACCOUNT_1", "DEL_ACCOUNT_2", "DEL_ACCOUNT_3", "DEL_ACCOUNT_4",
+    "CHANGE_ACCOUNT_1", "APPTRACKING_1", "DEL_ACCOUNT_1", "DEL_ACCOUNT_2", "DEL_ACCOUNT_3", "DEL_ACCOUNT_4", "REWARD_RETRY",
 ]
 
 UI_TEXT_MAIL_KEYS = [

@@ -5,6 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/math/random.h"
+#include "game/account/pending_reward.h"
 #include "game/data/cell_forms.h"
 #include "game/data/robo_static.h"
 #include "game/framework/robo_resources.h"
@@ -59,6 +60,10 @@ void PlayerInfo::OnCreated() {
     googleAdmob = OwnComponent<GoogleAdmob>(*sceneObject());
     fcm = OwnComponent<FCM>(*sceneObject());
     iapManager = OwnComponent<IAPMgr>(*sceneObject());
+    // Every lobby entry sends again what an earlier run's result could not.
+    engine::Engine::Get().AddSceneLoadedListener([self = engine::Ref<PlayerInfo>(this)](engine::Scene& scene) {
+        if (self && scene.name() == "LobbyScene") PendingReward::Retry(*self);
+    });
 }
 
 void PlayerInfo::OnUpdate() {

@@ -228,7 +228,8 @@ public:
     // function error changes nothing and runs nothing; a failed call logs the backend's report. errorCall
     // is never run: a caller showing a busy state clears it itself.
     void AddCurrency(const std::string& key, int num, Action resultCall = {}, Action errorCall = {});
-    // "PayCurrency" {Key, Num}, the same way; the backend refuses a payment above the balance.
+    // "PayCurrency" {Key, Num}, the same way; the backend refuses a payment above the balance. Unlike
+    // the others a refused or unanswered payment runs errorCall, so a screen waiting on it can give up.
     void SubtractCurrency(const std::string& key, int num, Action resultCall = {}, Action errorCall = {});
     // "SubtractGlobalBattleCost" {PayCode, PayValue}: the core-priced ranked entry. On success the next
     // price step becomes RankingTicket_Cost and the price leaves the record.
@@ -297,10 +298,17 @@ public:
     // Saves the chapter the player starts and its play type.
     void UpdateLastClickChapter(int lastClickChapter, int playType);
     // Records a cleared chapter of play type 0 (normal) or 1 (hard): set at once, put back when the
-    // write fails.
-    void UpdateClearChapter(int clearChapter, int playType);
+    // write fails. saved or failed runs after the write's answer.
+    void UpdateClearChapter(int clearChapter, int playType, Action saved = {}, Action failed = {});
     // Records a cleared stage the same way.
-    void UpdateClearStage(int chapter, int clearStage, int playType);
+    void UpdateClearStage(int chapter, int clearStage, int playType, Action saved = {}, Action failed = {});
+
+    // ---- daily missions ----
+    // Server function "UpdateDailyMissionCount" {Datas: {mission name: count}}; once the backend has the
+    // counts, today's counts grow by them, "UpdateDailyMissionCount" is logged and after runs. A refused
+    // or unanswered call logs "UpdateDailyMissionCount Error" and runs failed.
+    void UpdateDailyMissionCount(const std::map<DailyMissionType, int>& dailyMissions, Action after = {},
+                                 Action failed = {});
     // Saves the interface language (0 to 18) and reloads the lobby so every text is rebuilt.
     void SetUpLanguage(uint8_t idx);
 
@@ -359,7 +367,8 @@ private:
                       const std::string& requestId = {});
     // The three payments share one shape: apply runs on a successful answer and may refuse it.
     void CallPayment(const std::string& functionName, nlohmann::ordered_json argument,
-                     std::function<bool(const backend::FunctionResult&)> apply, Action resultCall);
+                     std::function<bool(const backend::FunctionResult&)> apply, Action resultCall,
+                     Action errorCall = {});
     void SendItemCustomData(const std::string& itemInstanceId, const std::map<std::string, std::string>& data,
                             Action onFailure);
     // Lowers a count-down by a second, or re-reads the balances when it is at zero.
@@ -429,6 +438,18 @@ public:
     // real time. after runs once the items are in and the balances were read again (also when that read
     // fails); failure runs when the grant was refused or never answered.
     void UpdateItems(std::vector<std::shared_ptr<Item>>& items, Action after, Action failure = {});
+    // The same for a grant whose caller keeps a record of it: it goes under the caller's request id (a
+    // grant rebuilt after a restart carries the first one's, so the backend grants it once), and
+    // failure tells a refusal (true) from a grant never answered (false). When a rebuilt grant had
+    // been granted before, its answer changes nothing here: the account read since holds it.
+    struct KeptGrant {
+        std::string requestId;
+        bool rebuilt = false;
+    };
+    void UpdateItems(std::vector<std::shared_ptr<Item>>& items, const KeptGrant& kept, Action after,
+                     std::function<void(bool refused)> failure);
+    // A fresh request id for a grant.
+    static std::string NewGrantRequestId();
     // Applies a granting function's answer as "PushItems" does: the granted instances become owned items,
     // the listed stacks take their new totals, the experience is added.
     void ApplyGrant(const backend::FunctionResult& result, const PushItemsArgs& argument);
@@ -446,9 +467,10 @@ private:
     struct PendingGrant {
         std::vector<std::shared_ptr<Item>> items;
         Action after;
-        Action failure;
+        std::function<void(bool refused)> failure;
         PushItemsArgs argument;  // built at the grant's turn and sent unchanged by every retry
-        std::string requestId;
+        std::string requestId;   // the caller's, or made at the grant's turn
+        bool rebuilt = false;
         int retries = 0;
     };
     std::deque<PendingGrant> pendingGrants_;

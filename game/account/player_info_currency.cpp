@@ -73,6 +73,9 @@ PlayerInfo::Hooks PlayerInfo::DefaultHooks() {
     hooks.LoadLevel = [](const std::string& sceneName, const std::string& unLoadBundle) {
         Managers::GameManager::GetManager()->LoadLevel(sceneName, unLoadBundle);
     };
+    hooks.UpdateDailyMissionCount = [](const std::map<DailyMissionType, int>& dailyMissions, Action after) {
+        Get().UpdateDailyMissionCount(dailyMissions, std::move(after));
+    };
     hooks.RegisterForPush = [] {
         if (FCM* fcm = Get().fcm.get()) fcm->RegisterForPush();
     };
@@ -124,17 +127,29 @@ void PlayerInfo::UpdateUserTitleData(const std::map<std::string, std::string>& d
 // ---- currencies ----
 
 void PlayerInfo::CallPayment(const std::string& functionName, nlohmann::ordered_json argument,
-                             std::function<bool(const backend::FunctionResult&)> apply, Action resultCall) {
+                             std::function<bool(const backend::FunctionResult&)> apply, Action resultCall,
+                             Action errorCall) {
     CallFunction(
         functionName, std::move(argument), true,
-        [functionName, apply = std::move(apply),
-         resultCall = std::move(resultCall)](const backend::FunctionResult& answer) {
-            if (answer.Failed()) return;  // refused by the backend: nothing changed there, nothing here
-            if (!apply(answer)) return;
+        [functionName, apply = std::move(apply), resultCall = std::move(resultCall),
+         errorCall](const backend::FunctionResult& answer) {
+            if (answer.Failed()) {
+                // Refused by the backend: nothing changed there, nothing here.
+                engine::Debug::LogError(functionName + " Error " + Describe(answer));
+                if (errorCall) errorCall();
+                return;
+            }
+            if (!apply(answer)) {
+                if (errorCall) errorCall();
+                return;
+            }
             engine::Debug::Log(functionName + " Success");
             if (resultCall) resultCall();
         },
-        [](const backend::BackendError& error) { engine::Debug::LogError(error.ErrorReport()); });
+        [errorCall](const backend::BackendError& error) {
+            engine::Debug::LogError(error.ErrorReport());
+            if (errorCall) errorCall();
+        });
 }
 
 void PlayerInfo::AddCurrency(const std::string& key, int num, Action resultCall, Action /*errorCall*/) {
@@ -149,7 +164,7 @@ void PlayerInfo::AddCurrency(const std::string& key, int num, Action resultCall,
         std::move(resultCall));
 }
 
-void PlayerInfo::SubtractCurrency(const std::string& key, int num, Action resultCall, Action /*errorCall*/) {
+void PlayerInfo::SubtractCurrency(const std::string& key, int num, Action resultCall, Action errorCall) {
     CallPayment(
         "PayCurrency", nlohmann::ordered_json(CurrencyArgs{key, num}),
         [self = engine::Ref<PlayerInfo>(this), key, num](const backend::FunctionResult&) {
@@ -158,7 +173,7 @@ void PlayerInfo::SubtractCurrency(const std::string& key, int num, Action result
             record->SubtractCurrency(key, num);
             return true;
         },
-        std::move(resultCall));
+        std::move(resultCall), std::move(errorCall));
 }
 
 void PlayerInfo::SubtractGlobalBattleCost(const std::string& key, int num, Action resultCall,

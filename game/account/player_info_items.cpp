@@ -409,13 +409,26 @@ void PlayerInfo::SerializeItems(std::vector<std::shared_ptr<Item>>& items,
 }
 
 void PlayerInfo::UpdateItems(std::vector<std::shared_ptr<Item>>& items, Action after, Action failure) {
+    UpdateItems(items, KeptGrant{}, std::move(after), [failure = std::move(failure)](bool) {
+        if (failure) failure();
+    });
+}
+
+void PlayerInfo::UpdateItems(std::vector<std::shared_ptr<Item>>& items, const KeptGrant& kept, Action after,
+                             std::function<void(bool refused)> failure) {
     AddMemoryPackChips(items, UseitemInfos.get());
     PendingGrant grant;
     grant.items = items;
     grant.after = std::move(after);
     grant.failure = std::move(failure);
+    grant.requestId = kept.requestId;
+    grant.rebuilt = kept.rebuilt;
     pendingGrants_.push_back(std::move(grant));
     if (!grantInFlight_) SendNextGrant();
+}
+
+std::string PlayerInfo::NewGrantRequestId() {
+    return "PushItems-" + engine::RandomHex(16);
 }
 
 void PlayerInfo::SendNextGrant() {
@@ -428,12 +441,12 @@ void PlayerInfo::SendNextGrant() {
         grant->argument = BuildPushItems(grant->items);
     } catch (const std::exception& e) {
         engine::Debug::LogError(std::string("PushItems: the grant could not be built: ") + e.what());
-        if (grant->failure) grant->failure();
+        if (grant->failure) grant->failure(true);
         SendNextGrant();
         return;
     }
     // One id for the grant and its retries: the backend grants it once however often it arrives.
-    grant->requestId = "PushItems-" + engine::RandomHex(16);
+    if (grant->requestId.empty()) grant->requestId = NewGrantRequestId();
     SendGrant(std::move(grant));
 }
 
@@ -445,11 +458,14 @@ void PlayerInfo::SendGrant(std::shared_ptr<PendingGrant> grant) {
             if (!self) return;
             if (result.Failed()) {
                 engine::Debug::LogError("PushItems Error " + FunctionErrorText(result));
-                if (grant->failure) grant->failure();
+                if (grant->failure) grant->failure(true);
                 self->SendNextGrant();
                 return;
             }
-            self->ApplyGrant(result, grant->argument);
+            if (grant->rebuilt && result.Repeated)
+                engine::Debug::Log("PushItems " + grant->requestId + " had been granted before; the account holds it");
+            else
+                self->ApplyGrant(result, grant->argument);
             engine::Debug::Log("Push Item Success");
             // The balances are read meanwhile; the next grant is built on the inventory this one left.
             self->UpdateUserCurrency(grant->after, grant->after);
@@ -466,7 +482,7 @@ void PlayerInfo::SendGrant(std::shared_ptr<PendingGrant> grant) {
                 return;
             }
             engine::Debug::LogError("dasd " + error.ErrorReport());
-            if (grant->failure) grant->failure();
+            if (grant->failure) grant->failure(false);
             self->SendNextGrant();
         },
         grant->requestId);

@@ -138,7 +138,7 @@ void PlayerInfo::UpdateLastClickChapter(int lastClickChapter, int playType) {
                         });
 }
 
-void PlayerInfo::UpdateClearChapter(int clearChapter, int playType) {
+void PlayerInfo::UpdateClearChapter(int clearChapter, int playType, Action saved, Action failed) {
     if (playType != 0 && playType != 1) {
         UpdateUserTitleData({});
         return;
@@ -154,12 +154,13 @@ void PlayerInfo::UpdateClearChapter(int clearChapter, int playType) {
         {{std::string(PlayerDataKey::ClearInfo), ToJsonText(record->ClearInfo)},
          {std::string(PlayerDataKey::LastClickChapter), std::to_string(clearChapter)},
          {std::string(PlayerDataKey::LastClickChapterMode), std::to_string(playType)}},
-        [self = engine::Ref<PlayerInfo>(this), clearChapter, playType] {
-            User* saved = self ? self->GetUser() : nullptr;
-            if (!saved) return;
+        [self = engine::Ref<PlayerInfo>(this), clearChapter, playType, saved] {
+            if (saved) saved();
+            User* record = self ? self->GetUser() : nullptr;
+            if (!record) return;
             const Hooks& hooks = self->hooks;
-            saved->LastClickChapter = clearChapter;
-            saved->LastClickChapterMode = playType;
+            record->LastClickChapter = clearChapter;
+            record->LastClickChapterMode = playType;
             if (playType == 0) {
                 if (hooks.CheckAchievements_Chapter) hooks.CheckAchievements_Chapter(clearChapter, 0, true);
                 return;
@@ -172,17 +173,18 @@ void PlayerInfo::UpdateClearChapter(int clearChapter, int playType) {
                 hooks.UpdateDailyMissionCount({{mission, 1}}, {});
             }
         },
-        [self = engine::Ref<PlayerInfo>(this), playType, clearChapter, previousChapter, previousStage] {
+        [self = engine::Ref<PlayerInfo>(this), playType, clearChapter, previousChapter, previousStage, failed] {
+            if (failed) failed();
             // Another clear written since (and perhaps saved) is newer than what this call remembered.
-            User* failed = self ? self->user.get() : nullptr;
-            const auto restore = failed ? ModeProgress(failed->ClearInfo, playType) : std::nullopt;
+            User* record = self ? self->user.get() : nullptr;
+            const auto restore = record ? ModeProgress(record->ClearInfo, playType) : std::nullopt;
             if (!restore || *restore->first != clearChapter || *restore->second != 0) return;
             *restore->first = previousChapter;
             *restore->second = previousStage;
         });
 }
 
-void PlayerInfo::UpdateClearStage(int chapter, int clearStage, int playType) {
+void PlayerInfo::UpdateClearStage(int chapter, int clearStage, int playType, Action saved, Action failed) {
     if (playType != 0 && playType != 1) {
         UpdateUserTitleData({});
         return;
@@ -194,18 +196,45 @@ void PlayerInfo::UpdateClearStage(int chapter, int clearStage, int playType) {
     *progress->second = clearStage;
     UpdateUserTitleData(
         {{std::string(PlayerDataKey::ClearInfo), ToJsonText(record->ClearInfo)}},
-        [self = engine::Ref<PlayerInfo>(this), chapter, clearStage, playType] {
+        [self = engine::Ref<PlayerInfo>(this), chapter, clearStage, playType, saved] {
+            if (saved) saved();
             if (!self) return;
             const auto& check = playType == 0 ? self->hooks.CheckAchievements_Chapter
                                               : self->hooks.CheckAchievements_HardChapter;
             if (check) check(chapter, clearStage, false);
         },
-        [self = engine::Ref<PlayerInfo>(this), playType, clearStage, previousStage] {
+        [self = engine::Ref<PlayerInfo>(this), playType, clearStage, previousStage, failed] {
+            if (failed) failed();
             // Another clear written since (and perhaps saved) is newer than what this call remembered.
-            User* failed = self ? self->user.get() : nullptr;
-            const auto restore = failed ? ModeProgress(failed->ClearInfo, playType) : std::nullopt;
+            User* record = self ? self->user.get() : nullptr;
+            const auto restore = record ? ModeProgress(record->ClearInfo, playType) : std::nullopt;
             if (restore && *restore->second == clearStage) *restore->second = previousStage;
         });
+}
+
+// ---- daily missions ----
+
+void PlayerInfo::UpdateDailyMissionCount(const std::map<DailyMissionType, int>& dailyMissions, Action after,
+                                         Action failed) {
+    nlohmann::ordered_json counts = nlohmann::ordered_json::object();
+    for (const auto& [type, count] : dailyMissions) counts[NameOf(type)] = count;
+    auto fail = [failed](const std::string& why) {
+        engine::Debug::LogError("UpdateDailyMissionCount Error " + why);
+        if (failed) failed();
+    };
+    CallFunction(
+        "UpdateDailyMissionCount", nlohmann::ordered_json(DailyMissionCountArgs{counts.dump()}), true,
+        [self = engine::Ref<PlayerInfo>(this), dailyMissions, after, fail](const backend::FunctionResult& answer) {
+            if (answer.Failed()) {
+                fail(answer.Error->Error + ": " + answer.Error->Message);
+                return;
+            }
+            engine::Debug::Log("UpdateDailyMissionCount");
+            if (User* record = self ? self->user.get() : nullptr)
+                for (const auto& [type, count] : dailyMissions) record->DailyMissionInfos[type] += count;
+            if (after) after();
+        },
+        [fail](const backend::BackendError& error) { fail(error.ErrorReport()); });
 }
 
 void PlayerInfo::SetUpLanguage(uint8_t idx) {

@@ -13,6 +13,7 @@
 #include "engine/core/log.h"
 #include "engine/core/main_thread_queue.h"
 #include "game/account/account_keys.h"
+#include "game/account/pending_reward.h"
 #include "game/account/player_info.h"
 #include "game/data/robo_static.h"
 #include "game/data/table_support.h"
@@ -203,6 +204,8 @@ void PlayerInfo::ReadAccount(Action after, StartUpFailure onFailure) {
             if (!info.PlayerData.empty()) {
                 // The content read follows the caller's action.
                 Action afterAll = [self, after] {
+                    // What an earlier run's result could not grant goes out before anything else.
+                    if (self) PendingReward::Retry(*self);
                     if (after) after();
                     if (self && self->hooks.GetTitleContentData) self->hooks.GetTitleContentData({});
                 };

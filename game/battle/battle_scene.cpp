@@ -48,7 +48,8 @@ void BattleScene::OnApplicationPause(bool pause) {
             QuitGameWriter::GetManager()->Write("");
         };
     }
-    if (UIBase* popup = UIBase::battlePopup.get())
+    // A popup closed this frame is still there until the frame ends, but its close has run.
+    if (UIBase* popup = UIBase::battlePopup.get(); popup && !popup->isClosed())
         popup->baseCloseAction = clearRecord_;
     else
         driver->OnClickMenu(clearRecord_);

@@ -1,6 +1,7 @@
 #include "game/battle/driver_wiring.h"
 
 #include <string>
+#include <utility>
 
 #include "engine/animation/animator.h"
 #include "engine/core/engine.h"
@@ -11,9 +12,12 @@
 #include "game/battle/stage_setter.h"
 #include "game/battle_ui/joy_stick_ctrl.h"
 #include "game/battle_ui/touch_area.h"
+#include "game/battle_ui/ui_battle_fade.h"
+#include "game/battle_ui/ui_battle_option.h"
 #include "game/battle_ui/ui_battle_event.h"
 #include "game/battle_ui/ui_battle_ui.h"
-#include "game/framework/game_manager.h"
+#include "game/battle_ui/ui_reward_panel.h"
+#include "game/battle_ui/ui_timer_popup.h"
 #include "game/robot/robo_player.h"
 #include "game/skills/skill_ctrl.h"
 
@@ -180,14 +184,18 @@ void WireRobotAndScreens(PlayManager& driver) {
             if (after) after();
         };
     if (!h.CreateRewardPanel)
-        // Until the result panel exists, the end of a run does what its button does: play resumes, the
-        // battle's objects go and the lobby loads. Without this a lost run would sit on the dead robot.
-        h.CreateRewardPanel = [d](int chapter, int stage, PlayType, bool allClear) {
-            engine::Debug::Log("Run of chapter " + std::to_string(chapter) + " ended at stage " +
-                               std::to_string(stage) + (allClear ? ", all clear" : "") + ": back to the lobby");
-            d->SetPauseTime(false);
-            d->DestoryAll();
-            GameManager::GetManager()->LoadLevel("LobbyScene", "");
+        h.CreateRewardPanel = [](int chapter, int stage, PlayType playType, bool allClear) {
+            UIRewardPanel::Create(chapter, stage, playType, allClear);
+        };
+    if (!h.CreateBattleFade)
+        h.CreateBattleFade = [](PlayManager::Action after, bool allClear) { UIBattleFade::Create(after, allClear); };
+    if (!h.CreateTimerPopUp)
+        h.CreateTimerPopUp = [](PlayManager::Action ok, PlayManager::Action cancel) { UITimerPopUp::Create(ok, cancel); };
+    if (!h.CreateBattleOption)
+        h.CreateBattleOption = [](int stage, PlayManager::Action after) { return UIBattleOption::Create(stage, after); };
+    if (!h.SetBattleOptionClose)
+        h.SetBattleOptionClose = [](UIBattleOption* menu, PlayManager::Action after) {
+            if (menu) menu->closeAction = std::move(after);
         };
 }
 

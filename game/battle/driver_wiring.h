@@ -1,6 +1,6 @@
 #pragma once
-// What the battle driver calls in a real battle: its hooks wired to the robot, the battle interface
-// (touch area, stick, heads-up display, event container) and the scene manager. The driver wires itself
+// What the battle driver calls in a real battle: its hooks wired to the robot and the battle interface
+// (touch area, stick, heads-up display, event container, menu, revive popup, end fade, result panel). The driver wires itself
 // before its first frame; a hook that is already set (a test's double) is kept, and a hook whose screen
 // or character is not built yet stays unset, which the driver treats as "skip" or "none".
 

@@ -14,18 +14,6 @@ bool SameOffer(const DropSkill& a, const DropSkill& b) {
     return a.DropCount == b.DropCount && a.SkillName == b.SkillName;
 }
 
-// The record's own text rows, or the skill texts by its name when the registry has not attached them.
-std::string SkillName(const Infos::SkillInfo* record, const std::string& name) {
-    if (record && record->Name_Entity) return record->Name_Entity->GetText();
-    const Infos::UIText_Base* row = UITextTool::Get().GetUISkillNameText(name);
-    return row ? row->GetText() : "";
-}
-std::string SkillDesc(const Infos::SkillInfo* record, const std::string& name) {
-    if (record && record->Desc_Entity) return record->Desc_Entity->GetText();
-    const Infos::UIText_Base* row = UITextTool::Get().GetUISkillDescText(name);
-    return row ? row->GetText() : "";
-}
-
 }  // namespace
 
 void SelectSkill::DeclareFields(engine::FieldTable<SelectSkill>& f) {
@@ -87,8 +75,8 @@ void SelectSkill::OnClickSkillElement(DropSkill dropSkill) {
     if (selectImage) ui_support::AttachAt(selectImage.get(), chosen->transform());
     selectSkill = dropSkill;
     const Infos::SkillInfo* record = battle_ui::FindSkillRecord(dropSkill.SkillName);
-    if (text_SelectSkill) text_SelectSkill->text = SkillDesc(record, dropSkill.SkillName);
-    if (selectskill_Title) selectskill_Title->text = SkillName(record, dropSkill.SkillName);
+    if (text_SelectSkill) text_SelectSkill->text = battle_ui::SkillDescText(record, dropSkill.SkillName);
+    if (selectskill_Title) selectskill_Title->text = battle_ui::SkillNameText(record, dropSkill.SkillName);
     if (image_SelectSkill) image_SelectSkill->sprite = chosen->image ? chosen->image->sprite : "";
 }
 

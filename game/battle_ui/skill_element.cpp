@@ -4,6 +4,7 @@
 #include "engine/core/template.h"
 #include "game/battle/play_manager.h"
 #include "game/skills/skill_data_setter.h"
+#include "game/text/ui_text_tool.h"
 #include "game/ui/ui_base.h"
 
 namespace battle_ui {
@@ -16,6 +17,18 @@ Infos::SkillInfo* FindSkillRecord(const std::string& name) {
         return nullptr;
     }
     return skills->FindSkill(name);
+}
+
+std::string SkillNameText(const Infos::SkillInfo* record, const std::string& name) {
+    if (record && record->Name_Entity) return record->Name_Entity->GetText();
+    const Infos::UIText_Base* row = UITextTool::Get().GetUISkillNameText(name);
+    return row ? row->GetText() : "";
+}
+
+std::string SkillDescText(const Infos::SkillInfo* record, const std::string& name) {
+    if (record && record->Desc_Entity) return record->Desc_Entity->GetText();
+    const Infos::UIText_Base* row = UITextTool::Get().GetUISkillDescText(name);
+    return row ? row->GetText() : "";
 }
 
 }  // namespace battle_ui

@@ -40,4 +40,8 @@ private:
 namespace battle_ui {
 // The scene's skill record of that name; none (logged) without a registry or such a record.
 Infos::SkillInfo* FindSkillRecord(const std::string& name);
+// The skill's localised name and description: the record's own text rows, or the skill texts by its
+// name when the registry has not attached them.
+std::string SkillNameText(const Infos::SkillInfo* record, const std::string& name);
+std::string SkillDescText(const Infos::SkillInfo* record, const std::string& name);
 }  // namespace battle_ui

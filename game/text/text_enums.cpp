@@ -636,6 +636,7 @@ std::span<const std::pair<const char*, UIText>> EnumEntries(UIText) {
         {"DEL_ACCOUNT_2", UIText::DEL_ACCOUNT_2},
         {"DEL_ACCOUNT_3", UIText::DEL_ACCOUNT_3},
         {"DEL_ACCOUNT_4", UIText::DEL_ACCOUNT_4},
+        {"REWARD_RETRY", UIText::REWARD_RETRY},
         {"END", UIText::END},
     };
     return kEntries;

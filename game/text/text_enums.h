@@ -637,6 +637,7 @@ enum class UIText : int {
     DEL_ACCOUNT_2 = 627,
     DEL_ACCOUNT_3 = 628,
     DEL_ACCOUNT_4 = 629,
+    REWARD_RETRY = 630,
     END = 632,
 };
 std::span<const std::pair<const char*, UIText>> EnumEntries(UIText);

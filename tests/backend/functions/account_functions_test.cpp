@@ -297,5 +297,41 @@ TEST(AccountRules, AFolderWithoutRulesServesNoAccountFunction) {
     EXPECT_EQ(CallFunction(backend, *client, "SubtractJoinedBattery").Result["result"]["Balance"], 3);
 }
 
+// Today's mission counts grow by known missions only, each by 1 up to the rules' bound; a bad call
+// changes nothing.
+TEST_F(AccountFunctionsTest, UpdateDailyMissionCountAddsKnownMissionsWithinTheBound) {
+    const auto counts = [&] {
+        const json readOnly = Snapshot(*client)["ReadOnly"];
+        return readOnly.contains("DailyMissionInfos") ? json::parse(readOnly["DailyMissionInfos"].get<std::string>())
+                                                      : json::object();
+    };
+    const auto call = [&](const json& datas) { return Call("UpdateDailyMissionCount", json{{"Datas", datas.dump()}}); };
+    ASSERT_FALSE(call(json{{"KillMonster", 40}, {"ChapterClear_2", 1}}).Failed());
+    ASSERT_FALSE(call(json{{"KillMonster", 2}, {"KillBoss", 1}}).Failed());
+    EXPECT_EQ(counts(), json({{"KillMonster", 42}, {"ChapterClear_2", 1}, {"KillBoss", 1}}));
+
+    const struct {
+        const char* what;
+        std::optional<json> argument;
+        const char* error;
+    } refused[] = {
+        {"no argument", std::nullopt, "InvalidRequest"},
+        {"not JSON", json{{"Datas", "{"}}, "InvalidRequest"},
+        {"empty", json{{"Datas", "{}"}}, "InvalidRequest"},
+        {"an unknown mission", json{{"Datas", json{{"KillMonster", 1}, {"Nope", 1}}.dump()}}, "InvalidRequest"},
+        {"zero", json{{"Datas", json{{"KillBoss", 0}}.dump()}}, "InvalidAmount"},
+        {"negative", json{{"Datas", json{{"KillBoss", -3}}.dump()}}, "InvalidAmount"},
+        {"past the bound", json{{"Datas", json{{"KillMonster", 2001}}.dump()}}, "InvalidAmount"},
+        {"not a number", json{{"Datas", json{{"KillBoss", "1"}}.dump()}}, "InvalidAmount"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        const FunctionResult answer = Call("UpdateDailyMissionCount", c.argument);
+        ASSERT_TRUE(answer.Failed());
+        EXPECT_EQ(answer.Error->Error, c.error);
+    }
+    EXPECT_EQ(counts(), json({{"KillMonster", 42}, {"ChapterClear_2", 1}, {"KillBoss", 1}}));
+}
+
 }  // namespace
 }  // namespace backend::testing

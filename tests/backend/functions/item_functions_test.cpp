@@ -301,6 +301,7 @@ TEST_F(ItemFunctionsTest, ARetriedRequestIdGetsTheFirstAnswerWithoutGrantingTwic
 
     const auto retried = send("run-1");
     ASSERT_TRUE(retried.value && !retried.value->Failed());
+    EXPECT_TRUE(retried.value->Repeated) << "the stored answer says so";
     const auto first = retried.value->Result["ItemGrantResults"][0]["ItemInstanceId"];
     EXPECT_EQ(Inventory().size(), 1u);
     EXPECT_EQ(Inventory()[0].ItemInstanceId, first);
@@ -309,7 +310,7 @@ TEST_F(ItemFunctionsTest, ARetriedRequestIdGetsTheFirstAnswerWithoutGrantingTwic
     client = backend.SignedIn("item-functions");
     EXPECT_EQ(send("run-1").value->Result["ItemGrantResults"][0]["ItemInstanceId"], first);
     EXPECT_EQ(Inventory().size(), 1u);
-    send("run-2");
+    EXPECT_FALSE(send("run-2").value->Repeated);
     EXPECT_EQ(Inventory().size(), 2u);
     const auto misused = Await<FunctionResult>(backend.Queue(), [&](auto ok, auto fail) {
         client->CallServerFunction("ChangePartSet", json{{"CurrentpartsetIDX", "0"}}, false, ok, fail,

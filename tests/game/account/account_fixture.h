@@ -43,6 +43,7 @@ inline void WriteAccountContent(const std::filesystem::path& folder) {
       }})");
     WriteFile(folder / "rules" / "account.json", R"({
       "ChapterEntryBattery": 1, "GlobalBattleCostCode": "CO", "GlobalBattleCosts": [80, 160, 300, 400],
+      "DailyMissionCountMax": 2000,
       "NewAccount": {
         "PlayerData": {"UserLevel": "0", "ClearInfo": "{}", "LastClickChapter": "1", "LastClickChapterMode": "0",
                        "GlobalBattleScore": "0", "GlobalBattleStage": "0", "TimeRewardIDX": "0",

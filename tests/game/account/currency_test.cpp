@@ -87,31 +87,37 @@ TEST_F(CurrencyTest, EachPaymentOnSuccessChangesTheRecordAndRunsItsSuccessAction
     EXPECT_EQ(failures, 0);
 }
 
-TEST_F(CurrencyTest, AFunctionErrorChangesNothingAndRunsNoAction) {
+// A refused payment runs its failure action, so a screen waiting on it can give up; the other
+// operations run none.
+TEST_F(CurrencyTest, AFunctionErrorChangesNothingAndRunsOnlyAPaymentsFailureAction) {
     Grant("CO", 50);
     const struct {
         const char* what;
         Operation call;
+        int failureRuns;
     } cases[] = {
         {"a payment above the balance",
-         [](PlayerInfo& p, auto ok, auto no) { p.SubtractCurrency("CO", 51, ok, no); }},
-        {"a negative amount", [](PlayerInfo& p, auto ok, auto no) { p.AddCurrency("CO", -5, ok, no); }},
-        {"a negative payment", [](PlayerInfo& p, auto ok, auto no) { p.SubtractCurrency("CO", -5, ok, no); }},
-        {"an unknown code", [](PlayerInfo& p, auto ok, auto no) { p.AddCurrency("XX", 5, ok, no); }},
+         [](PlayerInfo& p, auto ok, auto no) { p.SubtractCurrency("CO", 51, ok, no); }, 1},
+        {"a negative amount", [](PlayerInfo& p, auto ok, auto no) { p.AddCurrency("CO", -5, ok, no); }, 0},
+        {"a negative payment", [](PlayerInfo& p, auto ok, auto no) { p.SubtractCurrency("CO", -5, ok, no); }, 1},
+        {"a payment without a failure action", [](PlayerInfo& p, auto ok, auto) { p.SubtractCurrency("CO", 51, ok); },
+         0},
+        {"an unknown code", [](PlayerInfo& p, auto ok, auto no) { p.AddCurrency("XX", 5, ok, no); }, 0},
         {"a ranked entry at the wrong price",
-         [](PlayerInfo& p, auto ok, auto no) { p.SubtractGlobalBattleCost("CO", 79, ok, no); }},
+         [](PlayerInfo& p, auto ok, auto no) { p.SubtractGlobalBattleCost("CO", 79, ok, no); }, 0},
         {"a ranked entry in gold",
-         [](PlayerInfo& p, auto ok, auto no) { p.SubtractGlobalBattleCost("GD", 80, ok, no); }},
+         [](PlayerInfo& p, auto ok, auto no) { p.SubtractGlobalBattleCost("GD", 80, ok, no); }, 0},
         {"a ranked entry without the core",
-         [](PlayerInfo& p, auto ok, auto no) { p.SubtractGlobalBattleCost("CO", 80, ok, no); }},
+         [](PlayerInfo& p, auto ok, auto no) { p.SubtractGlobalBattleCost("CO", 80, ok, no); }, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         log.Clear();
+        successes = failures = 0;
         c.call(Player(), CountSuccess(), CountFailure());
         Settle();
         EXPECT_EQ(successes, 0);
-        EXPECT_EQ(failures, 0);  // the failure action is never run
+        EXPECT_EQ(failures, c.failureRuns);
         EXPECT_EQ(Record().Core, 50);
         EXPECT_EQ(Record().RankingTicket_Cost, 0);
         EXPECT_FALSE(LoggedText("Success"));
@@ -124,20 +130,23 @@ TEST_F(CurrencyTest, ATransportFailureLogsTheReportAndChangesNothing) {
     const struct {
         const char* function;
         Operation call;
+        int failureRuns;
     } cases[] = {
-        {"GetCurrency", [](PlayerInfo& p, auto ok, auto no) { p.AddCurrency("CO", 5, ok, no); }},
-        {"PayCurrency", [](PlayerInfo& p, auto ok, auto no) { p.SubtractCurrency("BA", 1, ok, no); }},
+        {"GetCurrency", [](PlayerInfo& p, auto ok, auto no) { p.AddCurrency("CO", 5, ok, no); }, 0},
+        {"PayCurrency", [](PlayerInfo& p, auto ok, auto no) { p.SubtractCurrency("BA", 1, ok, no); }, 1},
         {"SubtractGlobalBattleCost",
-         [](PlayerInfo& p, auto ok, auto no) { p.SubtractGlobalBattleCost("CO", 80, ok, no); }},
+         [](PlayerInfo& p, auto ok, auto no) { p.SubtractGlobalBattleCost("CO", 80, ok, no); }, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.function);
         log.Clear();
+        successes = failures = 0;
         client->FailNext(c.function, InjectedFault::TransportFailure, "cable cut");
         c.call(Player(), CountSuccess(), CountFailure());
         Settle();
         EXPECT_TRUE(Logged(engine::LogLevel::Error, "TransportError: cable cut"));
-        EXPECT_EQ(successes + failures, 0);
+        EXPECT_EQ(successes, 0);
+        EXPECT_EQ(failures, c.failureRuns);
         EXPECT_EQ(Record().Core, 0);
         EXPECT_EQ(Record().Battery, 25);
     }

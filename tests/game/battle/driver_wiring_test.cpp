@@ -16,22 +16,28 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/interface_system.h"
 #include "game/account/account_keys.h"
+#include "game/account/pending_reward.h"
+#include "game/battle/drop_item_setter.h"
 #include "game/battle/quit_game_writer.h"
 #include "game/battle/stage_gate.h"
 #include "game/battle/stage_setter.h"
 #include "game/battle_ui/joy_stick_ctrl.h"
 #include "game/battle_ui/touch_area.h"
 #include "game/battle_ui/ui_battle_ui.h"
+#include "game/battle_ui/ui_reward_panel.h"
 #include "game/data/item_manager.h"
 #include "game/data/robo_static.h"
 #include "game/robot/pilot.h"
 #include "game/robot/robo_player.h"
 #include "game/skills/skill_ctrl.h"
+#include "game/text/ui_text_tool.h"
+#include "game/ui/ui_popup.h"
 #include "battle_fixture.h"
 #include "scene_run_fixture.h"
 
 namespace {
 
+using backend::InjectedFault;
 using engine::Vector3;
 
 class DriverWiringTest : public korvane_test::SceneRunTest {
@@ -39,6 +45,7 @@ protected:
     void SetUp() override {
         SceneRunTest::SetUp();
         GiveStartingRobot();
+        Player().accountID = client->PlayerId();
         engine::InputSystem::Install();
         engine::InterfaceSystem::Install();
         engine::UiScreen::SetSize({1080, 1920});
@@ -145,17 +152,63 @@ TEST_F(DriverWiringTest, TheRealRobotIsSteeredByTheStickAndTheDisplayShowsTheSta
     EXPECT_EQ(driver->RoboPlayer.get(), robot) << "one robot for the run";
 }
 
-TEST_F(DriverWiringTest, ALostRunWithoutItsScreensGoesBackToTheLobby) {
-    Managers::PlayManager* driver = StartChapter();
-    ASSERT_NE(driver, nullptr);
-    ASSERT_TRUE(RunUntil([&] { return driver->updateInit; }, 3));
-    ASSERT_TRUE(driver->RoboPlayer);
-    // A death with the paid revive left: the popup would pause and ask; without it the run ends, and
-    // without the result panel the lobby comes back with the clock running.
-    driver->RoboPlayer->destroyed = true;
-    ASSERT_TRUE(RunUntil([&] { return log.Contains("Scene loaded: LobbyScene"); }, 8));
-    EXPECT_EQ(engine::Time::timeScale(), 1);
-    EXPECT_EQ(Managers::PlayManager::FindExisting(), nullptr);
+// A run lost in the first fight: the revive popup runs out, the fade, the result panel and its confirm
+// lead back to the lobby with the clock running, and the account holds the drops, the gold and the
+// experience once. With the backend out of reach the confirm still comes with a toast, and the next start
+// grants the run once.
+TEST_F(DriverWiringTest, ALostRunEndsInTheResultPanelWhoseConfirmLeadsToTheLobby) {
+    for (const bool backendDown : {false, true}) {
+        SCOPED_TRACE(backendDown ? "backend down" : "backend up");
+        log.Clear();
+        Managers::PlayManager* driver = StartChapter();
+        ASSERT_NE(driver, nullptr);
+        driver->LoadFadeStart();
+        ASSERT_TRUE(RunUntil([&] { return driver->stage == 2 && driver->updateInit && driver->RoboPlayer; }, 5));
+        const int64_t goldBefore = Balances()["GD"];
+        const int expBefore = Record().UserLevel;
+        const int64_t stampsBefore = Player().GetHasStamp();
+        driver->battleDropCoin = 50;
+        driver->ItemSetter->DropInvenItems.push_back(Player().CreateDropItem(Infos::ItemID::Itm_UP_N_Stamp, 2));
+        const int exp = Player().GetClearUserLevelExp(1, 0);
+        if (backendDown)
+            for (int i = 0; i < 4; ++i) client->FailNext("PushItems", InjectedFault::TransportFailure, "down");
+        driver->RoboPlayer->destroyed = true;
+
+        UIRewardPanel* panel = nullptr;
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                panel = engine::FindObjectOfType<UIRewardPanel>();
+                return panel && panel->confrimButton->sceneObject()->activeSelf();
+            },
+            25))
+            << "the popup gave up, the fade ran and the panel offers its confirm";
+        EXPECT_EQ(engine::Time::timeScale(), 0) << "paused until the confirm";
+        int64_t stampsWon = 0;
+        for (const auto& item : panel->rewardItems)
+            if (item->itemName == "Stamp") stampsWon += item->itemValue;
+        EXPECT_GE(stampsWon, 2);
+        EXPECT_EQ(panel->clearStageText->text, "0");
+        if (backendDown) {
+            ASSERT_TRUE(RunUntil([&] { return engine::FindObjectOfType<UIToastMessage>() != nullptr; }, 15));
+            EXPECT_EQ(engine::FindObjectOfType<UIToastMessage>()->message->text,
+                      UITextTool::Get().GetUIText(Infos::UIText::REWARD_RETRY));
+            EXPECT_EQ(Balances()["GD"], goldBefore);
+        }
+        panel->confrimButton->Press();
+        ASSERT_TRUE(RunUntil([&] { return log.Contains("Scene loaded: LobbyScene"); }, 8));
+        EXPECT_EQ(engine::Time::timeScale(), 1);
+        EXPECT_EQ(Managers::PlayManager::FindExisting(), nullptr);
+        Settle();
+        RunUntil([] { return false; }, 0.2f);
+        Settle();
+        // Backend down: the lobby's entry sent the kept grant again.
+        EXPECT_EQ(Balances()["GD"], goldBefore + 50);
+        EXPECT_EQ(Player().GetHasStamp(), stampsBefore + stampsWon);
+        EXPECT_EQ(Record().UserLevel, expBefore + exp);
+        const std::string stored = PlayerData("UserLevel");
+        EXPECT_EQ(stored == "(none)" ? 0 : std::stoi(stored), expBefore + exp) << "counted once";
+        EXPECT_FALSE(Infos::PendingReward::Load(client->PlayerId()).has_value());
+    }
 }
 
 TEST_F(DriverWiringTest, ARunSentToTheBackgroundIsResumedByTheNextGameFromTheBackend) {
@@ -186,6 +239,7 @@ TEST_F(DriverWiringTest, ARunSentToTheBackgroundIsResumedByTheNextGameFromTheBac
     StartNextGame();
     battle_fixture::UseStandInMonsters();
     GiveStartingRobot();
+    Player().accountID = client->PlayerId();
     Infos::ReadPlayerDataKeys(Combined().PlayerData, Record());
     ASSERT_TRUE(Record().QuitGame) << PlayerData("QuitGame");
     const QuitGameInfo run = *Record().QuitGame;

@@ -80,8 +80,8 @@ TEST_F(UITextToolTest, ColumnChoiceAndMisses) {
         // GetUIText(key, language): the language given, whatever the account says
         {"by index: found", none, [](UITextTool& t) { return t.GetUIText(UIText::OK, 1); }, "OK:english", {}},
         {"by index: key missing", kJapanese, [](UITextTool& t) { return t.GetUIText(UIText::ATK, 1); }, "", {"ATK"}},
-        {"by index: reserved key", kJapanese, [](UITextTool& t) { return t.GetUIText(static_cast<UIText>(630), 1); },
-         "", {"630"}},
+        {"by index: reserved key", kJapanese, [](UITextTool& t) { return t.GetUIText(static_cast<UIText>(631), 1); },
+         "", {"631"}},
         {"by index: outside 0 to 18", kJapanese, [](UITextTool& t) { return t.GetUIText(UIText::OK, 19); }, "", {}},
         {"by index: negative", kJapanese, [](UITextTool& t) { return t.GetUIText(UIText::OK, -1); }, "", {}},
         {"by index: column empty", kJapanese, [](UITextTool& t) { return t.GetUIText(UIText::SELECT, kJapanese); },
@@ -385,8 +385,9 @@ TEST(UITextKeysTest, ValuesOtherPartsHoldAsNumbers) {
     EXPECT_EQ(static_cast<int>(UIText::REFRESH_DATA), 614);
     EXPECT_EQ(static_cast<int>(UIText::DEL_ACCOUNT_4), 629);
     EXPECT_EQ(static_cast<int>(UIText::END), 632);
-    EXPECT_EQ(EnumEntries(UIText{}).size(), 631u) << "630 named keys and END; 630 and 631 are reserved";
-    EXPECT_EQ(engine::EnumName(static_cast<UIText>(630)), nullptr);
+    EXPECT_EQ(static_cast<int>(UIText::REWARD_RETRY), 630);
+    EXPECT_EQ(EnumEntries(UIText{}).size(), 632u) << "631 named keys and END; 631 is reserved";
+    EXPECT_EQ(engine::EnumName(static_cast<UIText>(631)), nullptr);
     EXPECT_EQ(static_cast<int>(UIText_Mail::GB_TIER_TITLE), 11);
     EXPECT_EQ(static_cast<int>(UIText_Mail::END), 12);
     EXPECT_EQ(static_cast<int>(UIPilotText::PilotHoby), 13);
