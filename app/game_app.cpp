@@ -99,6 +99,7 @@ int RunGame(const LaunchOptions& options) {
     // their defaults (a signed-in local player, ads watched to the end, purchases confirmed without money).
     platform::PlatformSettings platformSettings;
     platformSettings.dataFolder = options.dataDir;
+    platformSettings.contentFolder = ExecutableFolder();  // the store's catalogue and prices shipped beside it
     platform::Configure(platformSettings);
     // The backend: inside the game by default, its database in the data folder beside the platform's
     // sign-in secret, its content shipped beside the executable; or a korvane-server. A backend that cannot

@@ -127,6 +127,12 @@ private:
     const char* kind_;
 };
 
+// A text member of a stored row; empty when it is missing or not a text.
+std::string TextOf(const json& row, const char* key) {
+    const auto found = row.find(key);
+    return found != row.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
 // The achievement list of "UserAchievements" and of the answer of "InitNewUser": [{"type", "progressIDX"}].
 void ReadAchievements(const json& list, std::map<AchievementsType, int>& into, const std::string& where) {
     if (!list.is_array()) {
@@ -294,8 +300,8 @@ void ReadPlayerDataKeys(const backend::StringMap& data, User& record) {
         for (const json& row : list->is_array() ? *list : json::array()) {
             if (!row.is_object()) continue;
             TimeRewardInfo entry;
-            entry.pilotName = row.value("pilotName", std::string());
-            entry.fieldName = row.value("fieldName", std::string());
+            entry.pilotName = TextOf(row, "pilotName");
+            entry.fieldName = TextOf(row, "fieldName");
             const json start = row.value("startTime", json());
             if (start.is_string()) entry.startTime = backend::ParseUtcTime(start.get<std::string>());
             read.push_back(std::move(entry));
@@ -390,14 +396,12 @@ void ReadReadOnlyKeys(const backend::StringMap& data, User& record) {
                 const json value = row.value(key, json());
                 return value.is_number_integer() ? value.get<int>() : 0;
             };
-            season.Nickname =
-                row.value("Nickname", json()).is_string() ? row["Nickname"].get<std::string>() : "";
+            season.Nickname = TextOf(row, "Nickname");
             season.Season = number("Season");
             season.Score = number("Score");
             season.Stage = number("Stage");
             season.Tier = number("Tier");
-            season.Location =
-                row.value("Location", json()).is_string() ? row["Location"].get<std::string>() : "";
+            season.Location = TextOf(row, "Location");
             seasons.push_back(std::move(season));
         }
         record.GlobalRecordDatas = std::move(seasons);

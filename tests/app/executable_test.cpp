@@ -377,71 +377,125 @@ TEST(GameExecutableTest, StopsAtTheStoreUpdatePanelForANewerServerAndWaitsOnItsR
     }
 }
 
+// The player's account as the game's own backend keeps it in the data folder, signed in again by the same
+// device.
+class StoredAccount {
+public:
+    explicit StoredAccount(const fs::path& data) {
+        backend::ServiceOptions options;
+        options.databasePath = (data / "korvane-backend.db").string();
+        options.contentFolder = (fs::path(KORVANE_EXECUTABLE).parent_path() / "backend").string();
+        auto service = std::make_shared<backend::BackendService>(options);
+        backend::RegisterGameFunctions(service->Functions(), options.contentFolder);
+        client_ = std::make_unique<backend::BackendClient>(std::make_shared<backend::InProcessTransport>(service),
+                                                           queue_, 1);
+        std::string deviceId = korvane_test::ReadFile(data / "device_id");
+        while (!deviceId.empty() && (deviceId.back() == '\n' || deviceId.back() == '\r')) deviceId.pop_back();
+        client_->SignInWithDeviceId(deviceId, false, [this](const backend::SignInResult&) { signedIn_ = true; },
+                                    [](const backend::BackendError& error) { ADD_FAILURE() << error.ErrorReport(); });
+        EXPECT_TRUE(Await([this] { return signedIn_; }));
+    }
+    backend::CombinedInfo Read() {
+        std::optional<backend::CombinedInfo> account;
+        backend::CombinedInfoRequest request;
+        request.PlayerId = client_->PlayerId();
+        client_->ReadCombined(request, [&](const backend::CombinedInfo& info) { account = info; },
+                              [](const backend::BackendError& error) { ADD_FAILURE() << error.ErrorReport(); });
+        EXPECT_TRUE(Await([&] { return account.has_value(); }));
+        return account.value_or(backend::CombinedInfo{});
+    }
+    void Write(const backend::StringMap& data) {
+        bool done = false;
+        client_->WritePlayerData(data, [&] { done = true; },
+                                 [](const backend::BackendError& error) { ADD_FAILURE() << error.ErrorReport(); });
+        EXPECT_TRUE(Await([&] { return done; }));
+    }
+
+private:
+    bool Await(const std::function<bool()>& done) {
+        for (int i = 0; i < 5000 && !done(); ++i) {
+            queue_.RunPending();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return done();
+    }
+    engine::MainThreadQueue queue_;
+    std::unique_ptr<backend::BackendClient> client_;
+    bool signedIn_ = false;
+};
+
+// Plays the script until the battle scene has loaded and `afterBattle` appears in the log, then stops the
+// game as a desktop does (SIGTERM); returns the whole log.
+std::string PlayIntoTheBattleAndStop(const fs::path& folder, const fs::path& script, const std::string& afterBattle) {
+    const fs::path log = folder / "korvane.log";
+    std::filesystem::remove(log);
+    GameProcess game({"--headless", "--data-dir", (folder / "data").string(), "--log", log.string(), "--seed", "5",
+                      "--input", script.string()},
+                     OwnEnvironment(folder), folder / "output.txt");
+    EXPECT_TRUE(game.started());
+    EXPECT_TRUE(WaitForText(log, "Scene loaded: BattleScene")) << korvane_test::ReadFile(log);
+    EXPECT_TRUE(WaitForText(log, afterBattle)) << korvane_test::ReadFile(log);
+    game.Signal(SIGTERM);
+    const std::optional<int> status = game.WaitForExit();
+    EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << korvane_test::ReadFile(log);
+    return korvane_test::ReadFile(log);
+}
+
+fs::path LobbyScript(const char* name) {
+    const char* source = std::getenv("KORVANE_SOURCE_DIR");
+    EXPECT_NE(source, nullptr);
+    return fs::path(source ? source : "") / "tests" / "game" / "lobby" / name;
+}
+
 // A new player's first session as the input script plays it: a guest sign-in on a fresh data folder, the
 // nickname ("R" refused, "Rookie 7" stored as "Rookie7"), Katie's kit, the lobby, and chapter 1 started.
 // The backend inside the game keeps what it was told in the data folder's database.
 TEST(GameExecutableTest, ANewGuestNamesItselfTakesKatieAndStartsTheFirstChapter) {
-    const char* source = std::getenv("KORVANE_SOURCE_DIR");
-    ASSERT_NE(source, nullptr);
     korvane_test::TempFolder folder;
-    const fs::path data = folder / "data";
-    const fs::path log = folder / "korvane.log";
-    std::vector<std::string> environment = OwnEnvironment(folder.path());
-    const fs::path script = fs::path(source) / "tests" / "game" / "lobby" / "new_account_chapter1.input";
-    {
-        GameProcess game({"--headless", "--data-dir", data.string(), "--log", log.string(), "--seed", "5",
-                          "--input", script.string()},
-                         environment, folder / "output.txt");
-        ASSERT_TRUE(game.started());
-        ASSERT_TRUE(WaitForText(log, "Scene loaded: BattleScene")) << korvane_test::ReadFile(log);
-        game.Signal(SIGTERM);
-        const std::optional<int> status = game.WaitForExit();
-        ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << korvane_test::ReadFile(log);
-    }
-    const std::string text = korvane_test::ReadFile(log);
+    const std::string text =
+        PlayIntoTheBattleAndStop(folder.path(), LobbyScript("new_account_chapter1.input"), "Scene loaded: BattleScene");
     const size_t lobby = text.find("Scene loaded: LobbyScene");
     ASSERT_NE(lobby, std::string::npos) << text;
     EXPECT_LT(lobby, text.find("Scene loaded: BattleScene")) << text;
 
-    // The player's account as the game's own backend holds it, signed in again by the same device.
-    backend::ServiceOptions options;
-    options.databasePath = (data / "korvane-backend.db").string();
-    options.contentFolder = (fs::path(KORVANE_EXECUTABLE).parent_path() / "backend").string();
-    auto service = std::make_shared<backend::BackendService>(options);
-    backend::RegisterGameFunctions(service->Functions(), options.contentFolder);
-    engine::MainThreadQueue queue;
-    backend::BackendClient client(std::make_shared<backend::InProcessTransport>(service), queue, 1);
-    auto await = [&](const std::function<bool()>& done) {
-        for (int i = 0; i < 5000 && !done(); ++i) {
-            queue.RunPending();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return done();
-    };
-    std::string deviceId = korvane_test::ReadFile(data / "device_id");
-    while (!deviceId.empty() && (deviceId.back() == '\n' || deviceId.back() == '\r')) deviceId.pop_back();
-    bool signedIn = false;
-    client.SignInWithDeviceId(deviceId, false, [&](const backend::SignInResult&) { signedIn = true; },
-                              [&](const backend::BackendError& error) { ADD_FAILURE() << error.ErrorReport(); });
-    ASSERT_TRUE(await([&] { return signedIn; }));
-    std::optional<backend::CombinedInfo> account;
-    backend::CombinedInfoRequest request;
-    request.PlayerId = client.PlayerId();
-    client.ReadCombined(request, [&](const backend::CombinedInfo& info) { account = info; },
-                        [&](const backend::BackendError& error) { ADD_FAILURE() << error.ErrorReport(); });
-    ASSERT_TRUE(await([&] { return account.has_value(); }));
-    EXPECT_EQ(account->DisplayName, "Rookie7");
-    EXPECT_EQ(account->PlayerData["LastClickChapter"], "1");
-    EXPECT_EQ(account->Currencies["BA"], 4);
+    const backend::CombinedInfo account = StoredAccount(folder / "data").Read();
+    EXPECT_EQ(account.DisplayName, "Rookie7");
+    EXPECT_EQ(account.PlayerData.at("LastClickChapter"), "1");
+    EXPECT_EQ(account.Currencies.at("BA"), 4);
     // Katie's kit: her assault rifle and the MacArthur arm, body and legs.
     std::vector<std::string> owned;
-    for (const backend::ItemInstance& item : account->Inventory) {
+    for (const backend::ItemInstance& item : account.Inventory) {
         for (const char* key : {"ItemName", "PilotName"})
             if (const auto found = item.CustomData.find(key); found != item.CustomData.end()) owned.push_back(found->second);
     }
     std::sort(owned.begin(), owned.end());
     EXPECT_EQ(owned, (std::vector<std::string>{"Arm_MacArthur", "Body_MacArthur", "Cha_AL_AssaultRifle01", "Katie",
                                                "Leg_MacArthur"}));
+}
+
+// A desktop quit in a chapter battle goes the way a phone sent to the background goes: the run is stored
+// before the game stops, and the next start offers it. (A first chapter in the tutorial stores nothing, so
+// the second session plays as a player past it.)
+TEST(GameExecutableTest, QuittingTheDesktopGameInABattleStoresTheRunForTheNextStart) {
+    korvane_test::TempFolder folder;
+    PlayIntoTheBattleAndStop(folder.path(), LobbyScript("new_account_chapter1.input"), "Scene loaded: BattleScene");
+    {
+        StoredAccount account(folder / "data");
+        const backend::StringMap data = account.Read().PlayerData;
+        EXPECT_TRUE(!data.contains("QuitGame") || data.at("QuitGame").empty()) << "the tutorial's run is not stored";
+        account.Write({{"IsTutorial", "1"}});
+    }
+    const std::string text =
+        PlayIntoTheBattleAndStop(folder.path(), LobbyScript("existing_account_chapter1.input"), "Stage 0 layout");
+    EXPECT_NE(text.find("Stopping on SIGTERM"), std::string::npos) << text;
+    const backend::StringMap data = StoredAccount(folder / "data").Read().PlayerData;
+    ASSERT_TRUE(data.contains("QuitGame")) << text;
+    const std::string& stored = data.at("QuitGame");
+    const nlohmann::json run = nlohmann::json::parse(stored, nullptr, false);
+    ASSERT_TRUE(run.is_object()) << stored;
+    EXPECT_EQ(run["PlayType"], 0);
+    EXPECT_EQ(run["Chapter"], 1);
+    EXPECT_EQ(run["Stage"], 1) << "the start room, a character's stage, is passed";
 }
 
 }  // namespace

@@ -9,14 +9,18 @@ namespace {
 
 class QuitGameWriterTest : public korvane_test::AccountTest {
 protected:
-    // Engine frames of 0.1 s (the retries wait real seconds) with the backend's answers in between.
-    bool RunUntil(const std::function<bool()>& done, int frames) {
+    // Engine frames of 0.1 s (the retries wait real seconds) with the backend's answers in between; after
+    // the last frame an answer still on its way is waited for, so a busy machine does not fail it.
+    static void RunFrames(int frames, const std::function<bool()>& done = [] { return false; }) {
         for (int i = 0; i < frames && !done(); ++i) {
             engine::MainThreadQueue::Main().RunPending();
             engine::Engine::Get().RunFrames(1, 0.1f);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        return done();
+    }
+    static bool RunUntil(const std::function<bool()>& done, int frames) {
+        RunFrames(frames, done);
+        return done() || Pump(done);
     }
 };
 
@@ -41,7 +45,7 @@ TEST_F(QuitGameWriterTest, AFailedWriteIsTriedAgainTwoSecondsApartThreeTimes) {
     std::shared_ptr<backend::BackendClient> kept = Player().backendClient;
     Player().backendClient = nullptr;  // every write fails until it comes back
     writer->Write(R"({"run":"kept"})");
-    RunUntil([] { return false; }, 5);
+    RunFrames(5);
     EXPECT_TRUE(log.Contains("no backend client"));
     EXPECT_FALSE(writer->Idle()) << "waiting for its retry";
     Player().backendClient = kept;

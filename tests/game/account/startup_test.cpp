@@ -280,12 +280,16 @@ TEST_F(StartUpTest, AnExistingAccountsEdgeCasesKeepTheRecordSound) {
              EXPECT_EQ(u.DailyToday, 0);
          }},
         {"broken JSON",
-         {{"ClearInfo", "{"}, {"PartSetList", "[1]"}, {"UserAchievements", R"([{"type":"NOPE"}])"}},
+         {{"ClearInfo", "{"}, {"PartSetList", "[1]"}, {"UserAchievements", R"([{"type":"NOPE"}])"},
+          {"TimeRewardInfos", R"([{"pilotName": 7, "fieldName": "PlainArea"}])"}},
          {},
          [](const Infos::User& u) {
              EXPECT_EQ(u.ClearInfo, Infos::ClearInfo{});
              EXPECT_TRUE(u.PartSetList.empty());
              EXPECT_TRUE(u.AchievementsInfos.empty());
+             ASSERT_EQ(u.TimeRewardInfos.size(), 1u) << "a member that is not a text reads as none";
+             EXPECT_EQ(u.TimeRewardInfos[0].pilotName, "");
+             EXPECT_EQ(u.TimeRewardInfos[0].fieldName, "PlainArea");
          }},
     };
     for (const Case& c : cases) {

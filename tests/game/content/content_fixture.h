@@ -26,6 +26,7 @@
 #include "game/data/data_texts.h"
 #include "game/data/robo_static.h"
 #include "game/framework/robo_resources.h"
+#include "support/stand_in_texts.h"
 
 namespace korvane_test {
 
@@ -70,14 +71,9 @@ class ContentTest : public ::testing::Test {
 protected:
     void SetUp() override {
         korvane_test::ForgetPlayerInfo();
-        // The text tables are another set; here every name has a text, so only the tables' own faults log.
-        static const int someText = 0;
-        const auto* text = reinterpret_cast<const Infos::UIText_Base*>(&someText);
-        Infos::DataTexts& texts = Infos::DataTexts::Get();
-        texts = Infos::DataTexts();
-        texts.GetUIRoboPartNameText = [text](const std::string&) { return text; };
-        texts.GetUIRoboPartDescText = [text](Infos::UIRoboPartDescKey) { return text; };
-        texts.GetUIUseItemTextEntity = [text](Infos::UIUseItemKey) { return text; };
+        // Every name has a text, so only the tables' own faults log.
+        Infos::DataTexts::Get() = Infos::DataTexts();
+        korvane_test::GiveEveryItemAStandInText();
         engine::Random::Game().Seed(11);
         // As the boot does once the patch step has registered the downloaded bundles.
         for (const char* bundle : {"local", "chapter1"})
