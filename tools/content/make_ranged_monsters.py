@@ -90,10 +90,10 @@ def clip(name, length, events=(), loop=False):
     return value
 
 
-def kind_clips(kind, spec):
-    length, events = spec["attack"]
+def kind_clips(kind, design):
+    length, events = design["attack"]
     clips = {"attack": clip(kind + "_Attack", length, events)}
-    for role, seconds in spec.get("clips", {}).items():
+    for role, seconds in design.get("clips", {}).items():
         clips[role] = clip(kind + "_" + role.capitalize(), seconds)
     return clips
 
@@ -119,28 +119,28 @@ def ref(path, bundle="monster"):
     return {"path": path, "bundle": bundle}
 
 
-def monster(kind, spec, clips):
+def monster(kind, design, clips):
     component = {"type": kind, "myType": "Monster", "positionType": "Ground",
                  "attackClip": "Monster/Anim/" + clips["attack"]["name"],
                  "hitMotion_Target": "Model", "dummyHpbar": "DummyHp", "headPoint": "HeadPoint",
                  "deadEffect": ref("Prefabs/Effect/MonsterDead", "effect"), "bulletPoint": "Model/BulletPoint",
                  "bulletObject": ref(BULLET)}
-    for role in spec.get("clips", {}):
+    for role in design.get("clips", {}):
         component[role] = "Monster/Anim/" + clips[role]["name"]
-    component.update(spec["tuning"])
+    component.update(design["tuning"])
     components = [component,
                   {"type": "CapsuleCollider", "radius": 0.5, "height": 2, "center": [0, 1, 0]},
                   {"type": "Rigidbody", "useGravity": False, "isKinematic": True},
                   {"type": "Animator", "controller": "Monster/Anim/" + kind}]
-    if spec.get("agent"):
-        components.append({"type": "NavMeshAgent", "speed": spec["tuning"]["moveSpeed"], "radius": 0.5,
+    if design.get("agent"):
+        components.append({"type": "NavMeshAgent", "speed": design["tuning"]["moveSpeed"], "radius": 0.5,
                            "height": 2, "stoppingDistance": 1})
-    if "decal" in spec:
-        components.append(spec["decal"])
+    if "decal" in design:
+        components.append(design["decal"])
     return {"name": kind, "tag": "Monsters", "layer": "Monster", "components": components,
             "children": [
                 {"name": "Model", "components": [
-                    {"type": "MeshRenderer", "mesh": "Capsule", "materials": material(spec["colour"])}],
+                    {"type": "MeshRenderer", "mesh": "Capsule", "materials": material(design["colour"])}],
                  "children": [{"name": "BulletPoint", "position": [0, 1, 0.8]}]},
                 {"name": "DummyHp", "position": [0, 2.6, 0]},
                 {"name": "HeadPoint", "position": [0, 1.8, 0]}]}
@@ -200,12 +200,12 @@ def noise_png(width=16, height=4):
 
 
 def main():
-    for kind, spec in KINDS.items():
-        clips = kind_clips(kind, spec)
+    for kind, design in KINDS.items():
+        clips = kind_clips(kind, design)
         for value in clips.values():
             write(ANIM / (value["name"] + ".clip.json"), value)
         write(ANIM / (kind + ".controller.json"), controller(kind, clips))
-        write(MONSTERS / "Models/Monster" / (kind + ".template.json"), monster(kind, spec, clips))
+        write(MONSTERS / "Models/Monster" / (kind + ".template.json"), monster(kind, design, clips))
     write(MONSTERS / (BULLET + ".template.json"), bullet())
     write(MONSTERS / (DECAL + ".template.json"), decal_marker())
     write(MONSTERS / (DECAL_AFTER + ".template.json"), decal_after())
