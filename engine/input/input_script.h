@@ -37,6 +37,8 @@ public:
     // Feeds Input every event due by `elapsedSeconds` that was not fed yet, and moves running drags.
     void FeedUntil(double elapsedSeconds);
     bool finished() const;
+    // Whether a "wait" step stands still now, its object not there (a "wait-gone" step: still there).
+    bool waiting() const { return waitingSince_ >= 0; }
 
 private:
     struct Step {

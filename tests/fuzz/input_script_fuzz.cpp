@@ -2,33 +2,12 @@
 // line at fault; a parsed one feeds its events into Input over frames and finishes, unless it waits for an
 // object to appear.
 #include <cmath>
-#include <sstream>
 #include <string>
 #include <string_view>
 
 #include "engine/input/input.h"
 #include "engine/input/input_script.h"
 #include "tests/fuzz/fuzz_support.h"
-
-namespace {
-
-// Whether a line of the script is a "wait" step: its second word, before any comment.
-bool WaitsForAnObject(std::string_view text) {
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        start = end + 1;
-        line = line.substr(0, line.find('#'));
-        std::istringstream words{std::string(line)};
-        std::string time, kind;
-        if (words >> time >> kind && kind == "wait") return true;
-    }
-    return false;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     korvane_fuzz::QuietLogs();
@@ -54,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         script->FeedUntil(INFINITY);
     }
     // A step that waits for an object stands still for good here, where no scene holds one.
-    if (!script->finished() && !WaitsForAnObject(korvane_fuzz::AsText(data, size)))
+    if (!script->finished() && !script->waiting())
         korvane_fuzz::Fail("a script did not finish after all its times");
     engine::Input::Clear();
     return 0;

@@ -42,13 +42,7 @@ protected:
         UITextTool::Release();  // its rows point into the text tables unloaded here
         engine::Resources::UnloadAll();
         Base::RegisterBuiltinScenes();
-        RoboResources::UnLoadAll();
-        for (const char* name : {"local", "chapter1", "stage", "effect", "ui", "robopart"}) {
-            RoboResources::SetBundle(name, ShippedBundle(name));
-            ASSERT_NE(RoboResources::Find(name), nullptr) << name;
-        }
-        korvane_test::GiveEveryItemAStandInText();
-        Player().LoadLocalFile();
+        ASSERT_NO_FATAL_FAILURE(UseShippedBundles({"local", "chapter1", "stage", "effect", "ui", "robopart"}));
     }
     // The next start of the game on the same backend account: a fresh engine, content and account object
     // with an empty record.

@@ -43,13 +43,7 @@ protected:
         engine::Preferences::SetString("VoiceLanguage", "ja");
         platformSettings.dataFolder = folder / "platform";
         platform::Configure(platformSettings);
-        RoboResources::UnLoadAll();
-        for (const char* bundle : {"ui", "local"}) {
-            RoboResources::SetBundle(bundle, ShippedBundle(bundle));
-            ASSERT_NE(RoboResources::Find(bundle), nullptr) << bundle;
-        }
-        korvane_test::GiveEveryItemAStandInText();
-        Player().LoadLocalFile();
+        ASSERT_NO_FATAL_FAILURE(UseShippedBundles({"ui", "local"}));
         SetTable(Player().UserLevelInfos, kUserLevelTable, "C_User_00_UserLevel");
         Player().accountID = client->PlayerId();
         engine::InputSystem::Install();

@@ -70,13 +70,7 @@ protected:
         engine::Engine::Get().RegisterScene("BattleScene", [](engine::Scene&) {
             engine::SceneObject::Create("PlayManager")->AddComponent<LobbyTestPlayManager>();
         });
-        RoboResources::UnLoadAll();
-        for (const char* bundle : {"ui", "local"}) {
-            RoboResources::SetBundle(bundle, ShippedBundle(bundle));
-            ASSERT_NE(RoboResources::Find(bundle), nullptr) << bundle;
-        }
-        korvane_test::GiveEveryItemAStandInText();
-        Player().LoadLocalFile();
+        ASSERT_NO_FATAL_FAILURE(UseShippedBundles({"ui", "local"}));
         // The real screens, with the error popup still written down.
         Lobby::InstallAccountHooks(Player().hooks);
         Player().hooks.CreateError = [this] { calls.push_back("CreateError"); };

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -38,6 +39,18 @@ inline std::unique_ptr<engine::AssetBundle> ShippedBundle(const std::string& nam
                                              "Android" / name);
 }
 
+// Registers the packed bundles a test reads in place of any loaded before, gives every item a stand-in text and
+// reads the account's tables from them. Call it under ASSERT_NO_FATAL_FAILURE: a missing bundle fails the test.
+inline void UseShippedBundles(std::initializer_list<const char*> names) {
+    RoboResources::UnLoadAll();
+    for (const char* name : names) {
+        RoboResources::SetBundle(name, ShippedBundle(name));
+        ASSERT_NE(RoboResources::Find(name), nullptr) << name;
+    }
+    GiveEveryItemAStandInText();
+    Infos::PlayerInfo::Get().LoadLocalFile();
+}
+
 class UiTest : public EngineTest {
 protected:
     void SetUp() override {
@@ -50,15 +63,9 @@ protected:
         engine::Preferences::ResetForTests();
         engine::Preferences::SetString("VoiceLanguage", "ja");
         engine::Random::Game().Seed(7);
-        RoboResources::UnLoadAll();
-        for (const char* bundle : {"ui", "local"}) {
-            RoboResources::SetBundle(bundle, ShippedBundle(bundle));
-            ASSERT_NE(RoboResources::Find(bundle), nullptr) << bundle;
-        }
         korvane_test::ForgetPlayerInfo();
+        ASSERT_NO_FATAL_FAILURE(UseShippedBundles({"ui", "local"}));
         Infos::PlayerInfo& player = Infos::PlayerInfo::Get();
-        korvane_test::GiveEveryItemAStandInText();
-        player.LoadLocalFile();
         player.user = std::make_unique<Infos::User>();
         engine::InputSystem::Install();
         engine::InterfaceSystem::Install();
