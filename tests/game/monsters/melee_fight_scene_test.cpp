@@ -1,66 +1,23 @@
-// Melee monsters in a fight: the five shipped templates run, and chapter 1's bombers and drop-ins, placed
-// from their layouts' records in the walled arena of their layout's size with the robot, each reach and hurt
-// it; a drop-in killed by hits leaves its coins.
+// Melee monsters against the robot a battle builds: the five shipped templates run, and chapter 1's bombers
+// and drop-ins, placed by their layouts' entries in the walled arena of the layout's size, each reach and
+// hurt the robot; a drop-in killed by hits leaves its coins.
 #include <string>
-#include <vector>
 
-#include "game/data/stage_infos.h"
-#include "game/monsters/melee_banzai.h"
-#include "game/monsters/melee_fixture.h"
-#include "game/monsters/melee_jumping.h"
+#include "game/monsters/fight_scene_fixture.h"
+#include "game/monsters/melee_monster.h"
 
 namespace {
 
 using engine::Vector3;
-using korvane_test::MeleeTest;
+class MeleeFightSceneTest : public korvane_test::FightSceneTest {};
 
-class MeleeFightSceneTest : public MeleeTest {
-public:
-    void SetUp() override {
-        MeleeTest::SetUp();
-        RoboResources::SetBundle("chapter1", korvane_test::OpenShippedBundle("chapter1"));
-    }
-
-    // The arena of the layout's size, and the layout's first entry that places only `prototype`, placed as
-    // the stage loader places it.
-    Monster* PlaceFromLayout(const std::string& layout, const std::string& prototype) {
-        auto* stage = RoboResources::Load<Infos::BaseStageInfo>("Datas/Chapter1/" + layout, "chapter1");
-        EXPECT_NE(stage, nullptr) << layout;
-        if (!stage) return nullptr;
-        auto* arena = RoboResources::Load<engine::TemplateAsset>(
-            std::string("Prefabs/Stage/Chapter1_BG_Stage_A_") + Infos::NameOf(stage->stageScale), "stage");
-        EXPECT_NE(arena, nullptr);
-        if (!arena) return nullptr;
-        arena_ = engine::Instantiate(arena->get());
-        Frames(1);
-        for (Infos::ObjectInfo& entry : stage->infos) {
-            if (entry.monsterOverrides.empty()) continue;
-            bool only = true;
-            for (const auto& record : entry.monsterOverrides)
-                only = only && record && record->prototypeName == prototype;
-            if (!only) continue;
-            engine::SceneObject* placed = entry.GetInOrderObject();
-            return placed ? placed->GetComponent<Monster>() : nullptr;
-        }
-        ADD_FAILURE() << layout << " places no " << prototype << " alone";
-        return nullptr;
-    }
-    void ClearArena() {
-        if (arena_) engine::Destroy(arena_.get());
-        Frames(1);
-    }
-
-private:
-    engine::Ref<engine::SceneObject> arena_;
-};
-
-TEST_F(MeleeFightSceneTest, TheFiveTemplatesLoadAndRunTheirFirstFrame) {
-    Arena();
+TEST_F(MeleeFightSceneTest, TheFiveMeleeTemplatesLoadAndRun) {
     for (const char* kind : {"MeleeBanzai", "MeleeTracking_Banzai", "MeleeJumping", "MeleeJumpingNoneTarget",
                              "MeleeJumpingRush"}) {
         SCOPED_TRACE(kind);
         engine::Ref<MeleeMonster> m = FromTemplate<MeleeMonster>(kind, {0, 0, 10});
         ASSERT_TRUE(m);
+        Frames(1);
         EXPECT_EQ(m->sceneObject()->name().rfind(kind, 0), 0u);
         EXPECT_EQ(m->positionType, MonsterPositionType::Ground);
         EXPECT_EQ(m->myType, Infos::ObjectType::Monster);
@@ -80,25 +37,27 @@ TEST_F(MeleeFightSceneTest, ChapterOnesBomberAndDropInReachAndHurtTheRobot) {
     } cases[] = {{"Chapter1_Field_B2", "MeleeBanzai"}, {"Chapter1_Field_E1", "MeleeJumping"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.prototype);
-        target->hits.clear();
-        target->transform()->SetPosition({0, 0, 3});
-        engine::Ref<Monster> m = PlaceFromLayout(c.layout, c.prototype);
+        robot->Status->Hp = robot->Status->Full_hp;
+        const float before = robot->Status->Hp;
+        engine::Ref<Monster> m = PlaceFromChapterOne(c.prototype, {0, 0, 3}, c.layout);
         ASSERT_TRUE(m);
+        const bool dropIn = std::string(c.prototype) == "MeleeJumping";
         // Drop-ins are placed in the air and fall in; bombers stand on the floor.
-        EXPECT_EQ(m->transform()->position().y, std::string(c.prototype) == "MeleeJumping" ? 4 : 0);
-        EXPECT_LT(RunUntil([&] { return !target->hits.empty(); }, 20), 20) << "never hurt the robot";
-        if (std::string(c.prototype) == "MeleeJumping") {
+        EXPECT_EQ(m->transform()->position().y, dropIn ? 4 : 0);
+        const float coins = m->coinCnt;
+        EXPECT_LT(RunUntil([&] { return robot->Status->Hp < before; }, 20), 20) << "never hurt the robot";
+        if (dropIn) {
             ASSERT_TRUE(m);
-            const float coins = m->coinCnt;
             EXPECT_GT(coins, 0);
-            m->SetHit(MeleeTest::Record(1e6f, Infos::ObjectType::Player));
+            battle->drops.clear();
+            ASSERT_TRUE(KillByHits(m));
             EXPECT_LT(RunUntil([&] { return !m; }, 6), 6);
-            const std::string drop = "coins " + std::to_string(static_cast<int>(coins));
             ASSERT_FALSE(battle->drops.empty());
-            EXPECT_EQ(battle->drops.front().rfind(drop, 0), 0u) << battle->drops.front();
+            EXPECT_EQ(battle->drops.front().rfind("coins " + std::to_string(static_cast<int>(coins)), 0), 0u)
+                << battle->drops.front();
         }
         if (m) engine::Destroy(m->sceneObject());
-        ClearArena();
+        Frames(1);
     }
 }
 

@@ -23,7 +23,6 @@
 #include "game/battle/play_manager.h"
 #include "game/battle_ui/ui_battle_ui.h"
 #include "game/battle_ui/ui_hp_bar.h"
-#include "game/content/content_fixture.h"
 #include "game/data/item_manager.h"
 #include "game/data/robo_static.h"
 #include "game/monsters/monster.h"
@@ -31,6 +30,7 @@
 #include "game/robot/qelt_skinned_mesh_renderer.h"
 #include "game/robot/robo_player.h"
 #include "game/robot/robo_status.h"
+#include "game/robot/robot_content_fixture.h"
 #include "game/skills/skill_rows_not_built.h"
 
 namespace {
@@ -67,69 +67,18 @@ public:
     engine::Vector2 stick;
 };
 
-class RoboPlayerContentTest : public korvane_test::ContentTest {
+class RoboPlayerContentTest : public korvane_test::RobotContentTest {
 protected:
-    void SetUp() override {
-        engine::Engine::Get().Reset();
-        ContentTest::SetUp();
-        saved_ = {engine::Application::persistentDataPath(), engine::Application::temporaryCachePath(),
-                  engine::Application::builtinResourcesPath()};
-        engine::Application::SetPaths(saved_[0], saved_[1], KORVANE_RESOURCES_DIR);
-        engine::Resources::UnloadAll();
-        for (const char* bundle : {"robopart", "effect", "ui"})
-            RoboResources::SetBundle(bundle, korvane_test::OpenShippedBundle(bundle));
-        // A robot in play puts its hit-point bar under the battle driver's bar parent and keeps it over
-        // itself on the screen, so the battle's cameras and canvas stand here too.
-        for (const char* camera : {"MainCamera", "UICamera"}) {
-            engine::SceneObject* o = engine::SceneObject::Create(camera);
-            o->SetTag(camera);
-            o->AddComponent<engine::Camera>()->SetOrthographic(std::string_view(camera) == "UICamera");
-        }
-        engine::SceneObject::Create("Canvas");
-        Managers::PlayManager* driver = Managers::PlayManager::GetManager();
-        ForgetSkillRowsNotBuilt();
-        driver->battleHpBarParent = engine::SceneObject::Create("BattleHpBarParent")->transform();
-        // Its damage numbers stand under the heads-up display.
-        UIBattleUI* hud = engine::SceneObject::Create("UIBattleUI")->AddComponent<UIBattleUI>();
-        hud->popUpParent = engine::SceneObject::Create("PopUpParent")->transform();
-        driver->uiBattleUI = hud;
-        Player().currentPilot = Pilot::Create(Player().PilotInfos->FindPilotInfo("Juin"), 1,
-                                              RoboStatic::PilotInitAbiltyPoint, PilotRank::C_Rank, std::nullopt, "");
-        Dress({"Cha_AL_AssaultRifle01", "Arm_Soul", "Body_Soul", "Leg_Soul"});
-    }
-    void TearDown() override {
-        engine::Engine::Get().Reset();
-        ContentTest::TearDown();
-        engine::Resources::UnloadAll();
-        engine::Application::SetPaths(saved_[0], saved_[1], saved_[2]);
-    }
-
-    // Drops the skill registry's lines about rows not built yet (see skill_rows_not_built.h).
-    void ForgetSkillRowsNotBuilt() { korvane_test::ForgetSkillRowsNotBuilt(log); }
-
-    std::shared_ptr<RoboPart> Part(const std::string& name) {
-        auto part = ItemManager::RoboPart_Create(
-            false, Player().RoboPartInfos->FindRoboPartData(name),
-            std::vector<ItemOption>{ItemOption::Create(ItemOptionKey::Rank, 0, "")});
-        EXPECT_NE(part, nullptr) << name;
-        return part;
-    }
-    void Dress(const std::vector<std::string>& names) {
-        for (size_t slot = 0; slot < names.size(); ++slot) Player().currentPartSets[slot] = Part(names[slot]);
-    }
     RoboPlayer* Display() {
         auto* prototype = engine::Resources::Load<engine::TemplateAsset>("Base/RoboPlayerLobby");
         EXPECT_NE(prototype, nullptr);
         return prototype ? engine::Instantiate(prototype->get())->GetComponent<RoboPlayer>() : nullptr;
     }
-    static void Frames(int count, float seconds = 1.0f / 60.0f) { engine::Engine::Get().RunFrames(count, seconds); }
     static std::vector<std::string> Names(const std::vector<engine::Transform*>& transforms) {
         std::vector<std::string> names;
         for (engine::Transform* t : transforms) names.push_back(t ? t->name() : "<none>");
         return names;
     }
-
-    std::array<std::string, 3> saved_;
 };
 
 TEST_F(RoboPlayerContentTest, TheStartingRobotIsBuiltOnOneSkeleton) {
