@@ -14,6 +14,7 @@
 #include "game/battle_ui/ui_battle_option.h"
 #include "game/framework/game_manager.h"
 #include "game/framework/game_scenes.h"
+#include "game/framework/sound_manager.h"
 #include "game/ui/ui_popup.h"
 #include "game/robot/robo_player.h"
 #include "game/skills/skill.h"
@@ -116,8 +117,16 @@ TEST_F(UiBattleOptionTest, HomeAsksAndItsOkLeavesForTheLobby) {
     EXPECT_FALSE(menu->isClosed()) << "cancel leaves the menu open";
     EXPECT_EQ(engine::Time::timeScale(), 0);
 
+    // Its ok ends the run's shared spell objects and its sounds before it leaves.
+    Skill_Spell::shieldSkills = std::vector<SkillShield*>{nullptr};
+    Managers::SoundManager* sound = Managers::SoundManager::GetManager();
+    sound->PlaySound("Dash_1", Managers::SoundManager::SoundTypes::Fx, 1);
+    ASSERT_EQ(sound->GetFxSoundPlayer()->oneShotCount(), 1);
     menu->OnClickHomeButton();
     engine::FindObjectOfType<UIPopUp>()->OnClickOk();
+    EXPECT_TRUE(Skill_Spell::shieldSkills->empty());
+    Skill_Spell::shieldSkills.reset();
+    EXPECT_EQ(sound->GetFxSoundPlayer()->oneShotCount(), 0);
     EXPECT_EQ(engine::Time::timeScale(), 1);
     EXPECT_EQ(RoboResources::Find("chapter1"), nullptr) << "the run's bundle is let go";
     EXPECT_TRUE(FramesUntil([&] { return log.Contains("Scene loaded: LobbyScene"); }, 5));
