@@ -2,13 +2,15 @@
 
 #include "engine/core/log.h"
 #include "game/account/player_info.h"
+#include "game/framework/game_manager.h"
 
 void UIShop::GetStoreItems() {
     Infos::PlayerInfo& player = Infos::PlayerInfo::Get();
     engine::Ref<UIShop> self(this);
     auto failed = [self](const std::string& why) {
         engine::Debug::LogError("Error Store Items: " + why);
-        if (self && !self->storeItems) self->StartRoutine(self->ReconnetStoreItems(), "ReconnetStoreItems");
+        if (self && !self->storeItems)
+            Managers::GameManager::GetManager()->StartRoutine(ReconnetStoreItems(self), "ReconnetStoreItems");
     };
     if (!player.backendClient) {
         failed("no backend");
@@ -22,9 +24,9 @@ void UIShop::GetStoreItems() {
         [failed](const backend::BackendError& error) { failed(error.ErrorReport()); });
 }
 
-engine::Routine UIShop::ReconnetStoreItems() {
+engine::Routine UIShop::ReconnetStoreItems(engine::Ref<UIShop> shop) {
     co_await engine::WaitForSecondsRealtime(kReconnectSeconds);
-    GetStoreItems();
+    if (shop && !shop->storeItems) shop->GetStoreItems();
 }
 
 const backend::StoreItem* UIShop::FindStoreItem(const std::string& itemId) const {

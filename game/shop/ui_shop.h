@@ -29,7 +29,9 @@ public:
     std::optional<std::vector<backend::StoreItem>> storeItems;
 
 private:
-    engine::Routine ReconnetStoreItems();
+    // The shop's panel is hidden most of the time and a hidden object runs no routine, so the next
+    // attempt waits on the game manager, which is always there.
+    static engine::Routine ReconnetStoreItems(engine::Ref<UIShop> shop);
 };
 
 // The sign-up offer and the chapter offers, popups standing in the lobby. What they show is the shop's;

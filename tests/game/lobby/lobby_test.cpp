@@ -312,6 +312,28 @@ TEST_F(LobbyScreensTest, AStoreThatNeverLoadsFreesTheLobbyAfterTenSeconds) {
     EXPECT_EQ(LastToast(), Text(UIText::SHOP_LOADING));
 }
 
+// A store read that fails is logged and sent again 3 real seconds later, though the shop's panel is hidden
+// (this account's backend has no store, so every read fails).
+TEST_F(LobbyScreensTest, AFailedStoreReadIsSentAgainEveryThreeSeconds) {
+    Record().IsShowPopup = false;
+    UILobby* lobby = LoadLobby();
+    ASSERT_NE(lobby, nullptr);
+    ASSERT_TRUE(lobby->uiShop && !lobby->uiShop->sceneObject()->activeInHierarchy());
+    EXPECT_FALSE(lobby->uiShop->IsStoreItems());
+    auto reads = [&] {
+        int failed = 0;
+        for (const engine::LogLine& line : log.Lines())
+            failed += line.text.find("Error Store Items") != std::string::npos;
+        return failed;
+    };
+    const int first = reads();
+    EXPECT_GE(first, 1);
+    for (int i = 0; i < 150; ++i) Frame();
+    EXPECT_EQ(reads(), first) << "not before 3 s";
+    EXPECT_TRUE(RunUntil([&] { return reads() == first + 1; }, 1));
+    EXPECT_TRUE(RunUntil([&] { return reads() == first + 2; }, 3.2f));
+}
+
 TEST_F(LobbyScreensTest, TheLobbyLeavesTheAccountWhenItGoes) {
     Record().IsShowPopup = false;
     UILobby* lobby = LoadLobby();
@@ -470,6 +492,30 @@ TEST_F(LobbyScreensTest, StartingAChapterPaysOnceAndWritesTheLastChapterOnce) {
     Settle();
     EXPECT_EQ(PlayerData("LastClickChapter"), "unchanged");
     EXPECT_EQ(Balances()["BA"], 3);
+}
+
+// A stored last chapter outside the seven pages opens the nearest one: when the lobby opens, and when the
+// mode switches back to the stored one.
+TEST_F(LobbyScreensTest, AStoredLastChapterOutsideThePagesIsClamped) {
+    Record().IsShowPopup = false;
+    const struct {
+        int stored;
+        int page;
+    } cases[] = {{-3, 1}, {0, 1}, {3, 3}, {7, 7}, {8, 7}, {99, 7}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        Record().LastClickChapter = c.stored;
+        Record().LastClickChapterMode = 0;
+        ASSERT_NE(LoadLobby(), nullptr);
+        UIChapter* chapters = Chapters();
+        ASSERT_NE(chapters, nullptr);
+        Frame();
+        EXPECT_EQ(chapters->currentChpater, c.page);
+        chapters->OnClickModeButton();
+        chapters->OnClickModeButton();
+        EXPECT_EQ(chapters->selectPlayType, PlayType::BasicNormalMode);
+        EXPECT_EQ(chapters->currentChpater, c.page);
+    }
 }
 
 TEST_F(LobbyScreensTest, ALockedChapterNeverStarts) {
