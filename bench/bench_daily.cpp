@@ -37,11 +37,14 @@ struct Service {
         options.clock = clock;
         service = std::make_unique<backend::BackendService>(options);
         if (gameFunctions) backend::RegisterGameFunctions(service->Functions(), options.contentFolder);
+        SignIn();
+        Read();  // the day is started
+    }
+    void SignIn() {
         const auto signedIn = service->Handle("SignInWithDeviceId", "",
                                               json{{"DeviceId", "bench-daily"}, {"CreateAccount", true}});
         if (signedIn.status != 200) std::abort();
         ticket = signedIn.body["data"]["SessionTicket"];
-        Read();  // the day is started
     }
     ~Service() {
         service.reset();
@@ -69,7 +72,11 @@ BENCHMARK(BM_RequestWithDayCheck)->Unit(benchmark::kMicrosecond);
 void BM_FirstRequestOfADay(benchmark::State& state) {
     Service bench(true);
     for (auto _ : state) {
+        // A session lasts a day: the next day's sign-in is not what is measured.
+        state.PauseTiming();
         bench.clock->Advance(std::chrono::hours(24));
+        bench.SignIn();
+        state.ResumeTiming();
         bench.Read();
     }
 }
