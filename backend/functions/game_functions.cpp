@@ -3,9 +3,14 @@
 #include <filesystem>
 
 #include "backend/functions/account_functions.h"
+#include "backend/functions/achievement_functions.h"
+#include "backend/functions/daily_functions.h"
+#include "backend/functions/deletion_functions.h"
+#include "backend/functions/dispatch_functions.h"
 #include "backend/functions/item_functions.h"
 #include "backend/functions/mail_functions.h"
 #include "backend/functions/purchase_functions.h"
+#include "backend/service/game_rules.h"
 #include "engine/core/log.h"
 
 namespace backend {
@@ -28,11 +33,26 @@ void RegisterGameFunctions(ServerFunctionRegistry& registry, const std::string& 
         return;
     }
     RegisterAccountFunctions(registry, LoadAccountRules(contentFolder));
-    RegisterMailFunctions(registry);
+    RegisterDeletionFunctions(registry);
+    std::optional<DailyRules> daily;
+    if (RulesFile::Exists(contentFolder, "daily.json")) {
+        daily = LoadDailyRules(contentFolder);
+    } else {
+        engine::Debug::LogWarning("Backend: " + contentFolder +
+                                  " has no rules/daily.json; the day's start and the daily missions are not served");
+    }
+    // What needs no item table is served whatever follows; the rest once the tables are read.
+    const auto registerRewards = [&](std::shared_ptr<const ItemTable> table) {
+        if (daily) RegisterDailyFunctions(registry, *daily, table);
+        std::vector<ScheduledMail> mails;
+        if (table && RulesFile::Exists(contentFolder, "mail.json")) mails = LoadMailRules(contentFolder, *table);
+        RegisterMailFunctions(registry, std::move(mails), table);
+    };
     if (!std::filesystem::exists(rules / "grants.json")) {
         engine::Debug::LogWarning(
             "Backend: " + contentFolder +
             " has no rules/grants.json; the inventory's server functions are not served");
+        registerRewards(nullptr);
         return;
     }
     const std::string tables = tablesFolder.empty() ? DefaultTablesFolder(contentFolder) : tablesFolder;
@@ -40,10 +60,19 @@ void RegisterGameFunctions(ServerFunctionRegistry& registry, const std::string& 
         engine::Debug::LogError(
             "Backend: no game tables at " + tables +
             "; the inventory's server functions are not served (give the folder with --tables)");
+        registerRewards(nullptr);
         return;
     }
     ItemTable table = LoadItemTable(tables);
     GrantRules grants = LoadGrantRules(contentFolder, table);
+    const auto shared = std::make_shared<const ItemTable>(table);
+    registerRewards(shared);
+    RegisterAchievementFunctions(registry, shared);
+    if (std::filesystem::exists(std::filesystem::path(tables) / "Time_Reward.json")) {
+        RegisterDispatchFunctions(registry, LoadDispatchTable(tables), shared);
+    } else {
+        engine::Debug::LogWarning("Backend: no Time_Reward.json in " + tables + "; the dispatches are not served");
+    }
     RegisterPurchaseFunctions(registry, table);
     RegisterItemFunctions(registry, std::move(grants), std::move(table));
 }

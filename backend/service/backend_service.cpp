@@ -138,17 +138,32 @@ ServiceResponse BackendService::Handle(std::string_view operation, std::string_v
     const auto now = options_.clock->Now();
     try {
         json data;
-        auto run = [&](Connection& db) {
+        const PlayerRequestHook playerHook = entry->needsSession ? functions_.PlayerRequestHookOf() : nullptr;
+        bool hookMustWrite = false;
+        auto run = [&](Connection& db, bool hookOnly) {
             RequestScope scope{db, now, std::nullopt, clientAddress};
             if (entry->needsSession) {
                 scope.account.emplace(db, content_, CheckSession(db, sessionTicket, now), now);
             }
+            if (playerHook) {
+                const json noArgument;
+                ServerFunctionContext context(db, content_, scope.Account(), noArgument, now,
+                                              options_.platformAuth.get());
+                hookMustWrite = playerHook(context, entry->writes || hookOnly) && !entry->writes && !hookOnly;
+                if (hookMustWrite || hookOnly) return;
+            }
             data = (this->*entry->handler)(scope, request);
         };
         if (entry->writes) {
-            database_->Write(run);
+            database_->Write([&](Connection& db) { run(db, false); });
         } else {
-            database_->Read(run);
+            database_->Read([&](Connection& db) { run(db, false); });
+            // A read that met what the hook must write: the write first, then the read on its result.
+            if (hookMustWrite) {
+                database_->Write([&](Connection& db) { run(db, true); });
+                hookMustWrite = false;
+                database_->Read([&](Connection& db) { run(db, false); });
+            }
         }
         return ServiceResponse{200, json{{"data", std::move(data)}}};
     } catch (const ServiceError& e) {
@@ -288,6 +303,10 @@ json BackendService::ReadGameData(RequestScope& scope, const json& request) {
 
 json BackendService::WritePlayerData(RequestScope& scope, const json& request) {
     const StringMap data = RequireStringMap(request, "Data");
+    for (const auto& [key, value] : data) {
+        if (functions_.IsServerWritten(key))
+            throw ServiceError(ErrorCode::NotAuthorized, "\"" + key + "\" is written by the game's server functions only");
+    }
     const EconomyLimits& limits = content_.Limits;
     if (const auto experience = data.find(limits.ExperienceKey); limits.Bounded && experience != data.end()) {
         CheckStageClearExperience(scope.Account(), experience->second);
@@ -456,7 +475,7 @@ void BackendService::StoreAnswer(RequestScope& scope, const std::string& request
     scope.db.Run("DELETE FROM function_answers WHERE account_id = ?1 AND created_at_ms <= ?2", playerId, oldest);
     scope.db.Run(
         "INSERT OR REPLACE INTO function_answers (account_id, request_id, function_name, answer, created_at_ms) "
-        "VALUES (?1, ?2, ?3, ?4, ?5)",
+        "SELECT ?1, ?2, ?3, ?4, ?5 WHERE EXISTS (SELECT 1 FROM accounts WHERE account_id = ?1)",
         playerId, requestId, functionName, answer.dump(), nowMs);
 }
 

@@ -74,6 +74,30 @@ void ServerFunctionContext::RecordRedeemedPurchase(std::string_view transactionI
         transactionId, PlayerId(), productId, answer.dump(), nowMs);
 }
 
+std::optional<std::chrono::system_clock::time_point> ServerFunctionContext::LastRedemption(
+    std::string_view productId) {
+    auto row = db_.Query(
+        "SELECT MAX(redeemed_at_ms) FROM redeemed_purchases WHERE account_id = ?1 AND product_id = ?2",
+        PlayerId(), productId);
+    if (!row.Step() || row.IsNull(0)) return std::nullopt;
+    return std::chrono::system_clock::time_point(std::chrono::milliseconds(row.Int(0)));
+}
+
+void ServerFunctionContext::DeleteAccount() {
+    // Every table with an account column, found in the schema itself, so a table added later is covered;
+    // the table names come from the database, never from a request.
+    std::vector<std::string> tables;
+    {
+        auto rows = db_.Query(
+            "SELECT m.name FROM sqlite_master m, pragma_table_info(m.name) c "
+            "WHERE m.type = 'table' AND c.name = 'account_id' AND m.name <> 'accounts'");
+        while (rows.Step()) tables.push_back(rows.Text(0));
+    }
+    for (const std::string& table : tables)
+        db_.Run("DELETE FROM \"" + table + "\" WHERE account_id = ?1", PlayerId());
+    db_.Run("DELETE FROM accounts WHERE account_id = ?1", PlayerId());
+}
+
 std::vector<ItemInstance> ServerFunctionContext::GetInventory() {
     return account_.Inventory();
 }
@@ -136,6 +160,26 @@ std::vector<LeaderboardEntry> ServerFunctionContext::GetLeaderboardAroundPlayer(
 void ServerFunctionRegistry::Register(const std::string& name, ServerFunction function) {
     std::lock_guard lock(mutex_);
     functions_[name] = std::move(function);
+}
+
+void ServerFunctionRegistry::SetPlayerRequestHook(PlayerRequestHook hook) {
+    std::lock_guard lock(mutex_);
+    playerRequestHook_ = std::move(hook);
+}
+
+PlayerRequestHook ServerFunctionRegistry::PlayerRequestHookOf() const {
+    std::lock_guard lock(mutex_);
+    return playerRequestHook_;
+}
+
+void ServerFunctionRegistry::AddServerWrittenKeys(const std::vector<std::string>& keys) {
+    std::lock_guard lock(mutex_);
+    serverWrittenKeys_.insert(keys.begin(), keys.end());
+}
+
+bool ServerFunctionRegistry::IsServerWritten(std::string_view key) const {
+    std::lock_guard lock(mutex_);
+    return serverWrittenKeys_.contains(key);
 }
 
 ServerFunction ServerFunctionRegistry::Find(std::string_view name) const {

@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -78,6 +79,12 @@ public:
     // Records the transaction as this player's; it must not have been redeemed before.
     void RecordRedeemedPurchase(std::string_view transactionId, std::string_view productId,
                                 const nlohmann::json& answer);
+    // When this player last redeemed a store purchase of that product, or none.
+    std::optional<std::chrono::system_clock::time_point> LastRedemption(std::string_view productId);
+
+    // Removes every row that names this player, in every table (a walk over the schema); the session of
+    // this request ends with it.
+    void DeleteAccount();
 
     std::vector<ItemInstance> GetInventory();
     std::optional<ItemInstance> FindItem(std::string_view instanceId);
@@ -109,6 +116,10 @@ private:
 
 // Returns the result record (null for none).
 using ServerFunction = std::function<nlohmann::json(ServerFunctionContext&)>;
+// Runs before every request of a signed-in player, in that request's transaction. In a read (`mayWrite`
+// false) it only looks: it answers true when it has something to write, and the service then runs it once
+// more in a write of its own before the read.
+using PlayerRequestHook = std::function<bool(ServerFunctionContext&, bool mayWrite)>;
 
 class ServerFunctionRegistry {
 public:
@@ -116,9 +127,16 @@ public:
     void Register(const std::string& name, ServerFunction function);
     // An empty function when no function has the name.
     ServerFunction Find(std::string_view name) const;
+    void SetPlayerRequestHook(PlayerRequestHook hook);
+    PlayerRequestHook PlayerRequestHookOf() const;
+    // Player data only the server functions write: the generic player data write refuses these keys.
+    void AddServerWrittenKeys(const std::vector<std::string>& keys);
+    bool IsServerWritten(std::string_view key) const;
 
 private:
     mutable std::mutex mutex_;
+    PlayerRequestHook playerRequestHook_;
+    std::set<std::string, std::less<>> serverWrittenKeys_;
     std::map<std::string, ServerFunction, std::less<>> functions_;
 };
 

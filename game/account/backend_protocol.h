@@ -190,6 +190,7 @@ struct DailyMissionRewardArgs {
     int MissionPoint = 0;
     int BattlePass = 0;
     int DayCount = 0;
+    int ViewAdmob = 0;  // 1: the row's ad reward, after a rewarded ad
 };
 
 struct ChangePartSetArgs {
@@ -331,7 +332,7 @@ KORVANE_ARGUMENT_RECORD(UpdateItemMarkArgs, ItemInstanceId, Data)
 KORVANE_ARGUMENT_RECORD(ReceiveMailArgs, MailIdx)
 KORVANE_ARGUMENT_RECORD(DailyMissionCountArgs, Datas)
 KORVANE_ARGUMENT_RECORD(DailyMissionPointArgs, MissionIdx, DayCount)
-KORVANE_ARGUMENT_RECORD(DailyMissionRewardArgs, MissionPoint, BattlePass, DayCount)
+KORVANE_ARGUMENT_RECORD(DailyMissionRewardArgs, MissionPoint, BattlePass, DayCount, ViewAdmob)
 KORVANE_ARGUMENT_RECORD(ChangePartSetArgs, CurrentpartsetIDX)
 KORVANE_ARGUMENT_RECORD(PushItemsArgs, CatalogVersion, ItemGrants, ItemIDs, CoreNum, GoldNum, PaperNum,
                         Battery, PartKey_N, PartKey_R, PilotKey_N, PilotKey_R, RankingTicket, RankingCoin,

@@ -44,6 +44,7 @@
 #include "game/lobby/lobby_scene.h"
 #include "game/robot/pilot.h"
 #include "game/robot/robo_part.h"
+#include "game/shop/ui_mail.h"
 
 // The lobby's main screen; the lobby defines it.
 class UILobby;
@@ -151,6 +152,8 @@ public:
         // PlayerInfo::CalculrationTimeReward(slot, timeText): the dispatch slot is finished (writes the
         // time left into timeText when given).
         std::function<bool(TimeRewardInfo& slot, engine::Text* timeText)> CalculrationTimeReward;
+        // UIRewardSimplePanel::Create(items, false, revealTime): the items a claim paid.
+        std::function<void(const std::vector<std::shared_ptr<Item>>& items, float revealTime)> ShowRewards;
     };
     Hooks hooks = DefaultHooks();
     static Hooks DefaultHooks();
@@ -463,12 +466,94 @@ public:
     // Appends the drop identifier of every part definition of that type at that rarity.
     void PushRoboPart(RoboPartType roboPartType, RoboPartRarity roboPartRarity, std::vector<ItemID>& parts);
 
+    // A reward the backend pays from its own rows (a calendar day, a mail, a mission row, an achievement, a
+    // dispatch): the claim goes through the grant queue under one request id, is sent again like a grant
+    // when it gets no answer, and its answer's grant ("ItemGrantResults", "ItemIDs", "UserLevel") is
+    // applied as a grant's before onPaid runs and the balances are read again; after runs once they
+    // are. failure tells a refusal (true) from a claim never answered (false).
+    void ClaimReward(const std::string& functionName, std::optional<nlohmann::ordered_json> argument,
+                     std::function<void(const nlohmann::json& result)> onPaid, Action after,
+                     std::function<void(bool refused)> failure);
+    // Applies the grant a claim's answer carries (none for an answer without "ItemGrantResults").
+    void ApplyClaimAnswer(const backend::FunctionResult& result);
+
+    // ---- daily content, mail and account deletion (player_info_daily.cpp) ----
+    // Every operation takes an optional failed action, run when the backend refuses or never answers.
+    // The game-wide achievement rewards and today's missions, read at start-up.
+    std::map<AchievementsType, AchievementsData> AchievementsDatas;
+    std::map<int, DailyMission> DailyMissionInfos;
+    std::vector<int> DailyMissionDatas;
+    // Reads "Achievements_0.1", "DailyMission", "DailyMission_Datas" and "DailyMissionDayCount" (a failed
+    // read is sent again up to three times, then "Achievements Error" is logged and failed runs). A key
+    // that is missing or does not read is logged and leaves its table empty; after runs all the same.
+    void GetTitleContentData(Action after = {}, Action failed = {});
+    // Server function "ReceiveDailyReward": the backend pays today's calendar day; then the day counts as
+    // taken and after runs.
+    void UpdateDailyReward(Action after = {}, Action failed = {});
+    // Server function "ReceiveMailReward" {MailIdx}: the backend pays the mail's rewards. A mail received
+    // before answers "result" false and runs nothing. after runs, then the reward panel shows rewardItems
+    // (what the mail holds) once the grant is in.
+    void ReceiveMail(const UIMail::MailData& mailData,
+                     std::optional<std::vector<std::shared_ptr<Item>>> rewardItems, Action after = {},
+                     Action failed = {});
+    // One daily-shop purchase in slot idx (0-5) of the ad row or the core row, saved as "DailyShopInfo";
+    // the record counts it once the backend has it.
+    void UpdateDailyShopCount(bool isAdmob, int idx, Action after = {}, Action failed = {});
+    // Server function "UpdateDailyMissionPoint" {MissionIdx, DayCount}. A changed period ("resultDay")
+    // runs notDay only; otherwise the points and the taken mission are recorded and after runs.
+    void UpdateDailyMissionPoint(int missionIdx, Action after = {}, Action notDay = {}, Action failed = {});
+    // Server function "DailyMissionReward" {MissionPoint, BattlePass, DayCount, ViewAdmob}: the backend
+    // pays the row (the ad's row when viewAdmob). "result" true records the taken rows and runs after; a
+    // changed period runs notDay.
+    void DailyMissionReward(int endPoint, int userBattlePass, bool viewAdmob, Action after = {},
+                            Action notDay = {}, Action failed = {});
+    // Server function "DeleteAccount". A retry that finds the account or its session gone counts as done.
+    // On success the device's kept run results are dropped and after runs.
+    void DeleteCurrentAccount(Action after = {}, Action failed = {});
+
+    // ---- achievements (player_info_achievements.cpp) ----
+    // Reached (open -> reached) at once and stored by "UpdateAchievements"; a failure takes back the types
+    // still at the value it set. The single-type form then checks the current pilot's achievement.
+    void UpdateAchievements(AchievementsType type, Action after = {}, Action failed = {});
+    void UpdateAchievements(const std::vector<AchievementsType>& types, Action after = {}, Action failed = {});
+    // Claims a reached achievement ("RewardAchievement"): the backend pays its row.
+    void RewardAchievement(AchievementsType type, Action after = {}, Action failed = {});
+    // The ladders: each advances the first open rung whose condition holds (the chapter checks a list).
+    void CheckAchievements_PartLevelUps(int level);
+    void CheckAchievements_GetPilot(const std::string& pilotName);
+    void CheckAchievements_LevelUpPilot(const std::string& pilotName, int level);
+    void CheckAchievements_DisPatch(int count);
+    void CheckAchievements_Chapter(int chapter, int stage, bool isClearChapter);
+    void CheckAchievements_HardChapter(int chapter, int stage, bool isClearChapter);
+    void CheckAchievements_GlobalStage(int stage);
+    // The progress of a type; 0 when the map has none.
+    int AchievementProgress(AchievementsType type) const;
+
+    // ---- dispatches (player_info_dispatch.cpp) ----
+    // Server function "StartDispatch": the backend stamps the start with its own time.
+    void PushTimeRewardInfo(const std::string& fieldName, const std::string& pilotName, Action after = {},
+                            Action failed = {});
+    // The dispatch is finished by the server clock; while it runs timeText shows the time left
+    // ("hh:mm:ss", hours past 24 as they are).
+    bool CalculrationTimeReward(const TimeRewardInfo& timeRewardInfo, engine::Text* timeText);
+    // The minutes a dispatch of that pilot takes: 180 less the pilot's time bonus (none for a pilot not
+    // owned, logged).
+    int DispatchMinutes(const std::string& pilotName) const;
+    static std::string FormatTimeLeft(std::chrono::seconds left);
+    // Server function "CollectDispatch": the backend pays the field and the pilot's bonuses; then the
+    // dispatch leaves the list, the counter grows, one Dispatch is counted and the ladder checked.
+    void UpdateTimeReward(const TimeRewardInfo& timeRewardInfo, Action after = {}, Action failed = {});
+
 private:
     struct PendingGrant {
         std::vector<std::shared_ptr<Item>> items;
         Action after;
         std::function<void(bool refused)> failure;
         PushItemsArgs argument;  // built at the grant's turn and sent unchanged by every retry
+        // A claim the backend pays itself: its function and argument, and what its answer is handed to.
+        std::string claimFunction;
+        std::optional<nlohmann::ordered_json> claimArgument;
+        std::function<void(const nlohmann::json& result)> onPaid;
         std::string requestId;   // the caller's, or made at the grant's turn
         bool rebuilt = false;
         int retries = 0;
@@ -489,6 +574,9 @@ private:
     PushItemsArgs BuildPushItems(const std::vector<std::shared_ptr<Item>>& items);
     void SendNextGrant();
     void SendGrant(std::shared_ptr<PendingGrant> grant);
+    // One try of the content tables' read; a failed one tries again up to three times.
+    void ReadTitleContent(int attempt, Action after, Action failed);
+
     engine::Routine RetryGrantAfter(float seconds, std::shared_ptr<PendingGrant> grant);
 };
 

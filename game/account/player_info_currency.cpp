@@ -12,6 +12,7 @@
 #include "game/framework/game_manager.h"
 #include "game/lobby/lobby_hooks.h"
 #include "game/services/fcm.h"
+#include "game/ui/reward_panel.h"
 
 namespace Infos {
 
@@ -78,6 +79,21 @@ PlayerInfo::Hooks PlayerInfo::DefaultHooks() {
     };
     hooks.RegisterForPush = [] {
         if (FCM* fcm = Get().fcm.get()) fcm->RegisterForPush();
+    };
+    // The account's own operations built in their files.
+    hooks.GetTitleContentData = [](Action after) { Get().GetTitleContentData(std::move(after)); };
+    hooks.UpdateAchievements = [](AchievementsType type, Action after) { Get().UpdateAchievements(type, std::move(after)); };
+    hooks.CheckAchievements_Chapter = [](int chapter, int stage, bool cleared) {
+        Get().CheckAchievements_Chapter(chapter, stage, cleared);
+    };
+    hooks.CheckAchievements_HardChapter = [](int chapter, int stage, bool cleared) {
+        Get().CheckAchievements_HardChapter(chapter, stage, cleared);
+    };
+    hooks.CalculrationTimeReward = [](TimeRewardInfo& slot, engine::Text* timeText) {
+        return Get().CalculrationTimeReward(slot, timeText);
+    };
+    hooks.ShowRewards = [](const std::vector<std::shared_ptr<Item>>& items, float revealTime) {
+        UIRewardSimplePanel::Create(items, false, revealTime);
     };
     Lobby::InstallAccountHooks(hooks);
     return hooks;

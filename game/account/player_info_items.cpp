@@ -427,6 +427,20 @@ void PlayerInfo::UpdateItems(std::vector<std::shared_ptr<Item>>& items, const Ke
     if (!grantInFlight_) SendNextGrant();
 }
 
+void PlayerInfo::ClaimReward(const std::string& functionName, std::optional<nlohmann::ordered_json> argument,
+                             std::function<void(const nlohmann::json& result)> onPaid, Action after,
+                             std::function<void(bool refused)> failure) {
+    PendingGrant grant;
+    grant.claimFunction = functionName;
+    grant.claimArgument = std::move(argument);
+    grant.onPaid = std::move(onPaid);
+    grant.after = std::move(after);
+    grant.failure = std::move(failure);
+    grant.requestId = functionName + "-" + engine::RandomHex(16);
+    pendingGrants_.push_back(std::move(grant));
+    if (!grantInFlight_) SendNextGrant();
+}
+
 std::string PlayerInfo::NewGrantRequestId() {
     return "PushItems-" + engine::RandomHex(16);
 }
@@ -436,9 +450,9 @@ void PlayerInfo::SendNextGrant() {
     if (!grantInFlight_) return;
     auto grant = std::make_shared<PendingGrant>(std::move(pendingGrants_.front()));
     pendingGrants_.pop_front();
-    // Built now, on the inventory the grants before it left.
+    // Built now, on the inventory the grants before it left (a claim is paid from the backend's rows).
     try {
-        grant->argument = BuildPushItems(grant->items);
+        if (grant->claimFunction.empty()) grant->argument = BuildPushItems(grant->items);
     } catch (const std::exception& e) {
         engine::Debug::LogError(std::string("PushItems: the grant could not be built: ") + e.what());
         if (grant->failure) grant->failure(true);
@@ -452,36 +466,42 @@ void PlayerInfo::SendNextGrant() {
 
 void PlayerInfo::SendGrant(std::shared_ptr<PendingGrant> grant) {
     engine::Ref<PlayerInfo> self(this);
+    const bool claim = !grant->claimFunction.empty();
+    const std::string function = claim ? grant->claimFunction : std::string("PushItems");
     CallFunction(
-        "PushItems", nlohmann::ordered_json(grant->argument), false,
-        [self, grant](const backend::FunctionResult& result) {
+        function, claim ? grant->claimArgument : std::optional(nlohmann::ordered_json(grant->argument)), false,
+        [self, grant, claim, function](const backend::FunctionResult& result) {
             if (!self) return;
             if (result.Failed()) {
-                engine::Debug::LogError("PushItems Error " + FunctionErrorText(result));
+                engine::Debug::LogError(function + " Error " + FunctionErrorText(result));
                 if (grant->failure) grant->failure(true);
                 self->SendNextGrant();
                 return;
             }
-            if (grant->rebuilt && result.Repeated)
+            if (claim) {
+                self->ApplyClaimAnswer(result);
+                if (grant->onPaid) grant->onPaid(result.Result);
+            } else if (grant->rebuilt && result.Repeated) {
                 engine::Debug::Log("PushItems " + grant->requestId + " had been granted before; the account holds it");
-            else
+            } else {
                 self->ApplyGrant(result, grant->argument);
-            engine::Debug::Log("Push Item Success");
+            }
+            engine::Debug::Log(claim ? function + " Success" : std::string("Push Item Success"));
             // The balances are read meanwhile; the next grant is built on the inventory this one left.
             self->UpdateUserCurrency(grant->after, grant->after);
             self->SendNextGrant();
         },
-        [self, grant](const backend::BackendError& error) {
+        [self, grant, function](const backend::BackendError& error) {
             if (!self) return;
             if (error.IsTransportFailure() && grant->retries < kGrantRetries) {
                 const float wait = static_cast<float>(1 << grant->retries);
                 ++grant->retries;
-                engine::Debug::LogWarning("PushItems got no answer (" + error.ErrorReport() + "); sent again in " +
+                engine::Debug::LogWarning(function + " got no answer (" + error.ErrorReport() + "); sent again in " +
                                           std::to_string(static_cast<int>(wait)) + " s");
                 self->grantRetryRoutine_.Start(self->RetryGrantAfter(wait, grant), "RetryGrant");
                 return;
             }
-            engine::Debug::LogError("dasd " + error.ErrorReport());
+            engine::Debug::LogError(function + " failed: " + error.ErrorReport());
             if (grant->failure) grant->failure(false);
             self->SendNextGrant();
         },
@@ -522,6 +542,22 @@ void PlayerInfo::ApplyGrant(const backend::FunctionResult& result, const PushIte
             record->UserLevel = before + static_cast<int>(argument.UserLevel);
         }
     }
+}
+
+void PlayerInfo::ApplyClaimAnswer(const backend::FunctionResult& result) {
+    // A claim the backend paid nothing for ("result" false, a changed period) carries no grant.
+    if (!result.Result.is_object() || !result.Result.contains("ItemGrantResults")) return;
+    PushItemsArgs paid;  // no grants of its own: the new instances are the answer's
+    try {
+        for (const auto& instance : result.Result.at("ItemGrantResults").get<std::vector<backend::ItemInstance>>())
+            AddOwnedInstance(instance);
+        paid.ItemIDs = result.Result.value("ItemIDs", nlohmann::json::object()).get<std::map<std::string, int>>();
+        paid.UserLevel = result.Result.value("UserLevel", int64_t{0});
+    } catch (const nlohmann::json::exception& e) {
+        engine::Debug::LogError(std::string("The grant of a claim is unreadable: ") + e.what());
+        return;
+    }
+    ApplyGrant(result, paid);
 }
 
 void PlayerInfo::AddPackage(const backend::ItemInstance& instance) {

@@ -457,6 +457,9 @@ TEST(GameExecutableTest, ANewGuestNamesItselfTakesKatieAndStartsTheFirstChapter)
     const size_t lobby = text.find("Scene loaded: LobbyScene");
     ASSERT_NE(lobby, std::string::npos) << text;
     EXPECT_LT(lobby, text.find("Scene loaded: BattleScene")) << text;
+    // The game-wide achievements and missions were read once the account was made.
+    EXPECT_NE(text.find("Content data: "), std::string::npos) << text;
+    EXPECT_EQ(text.find("Achievements Error"), std::string::npos) << text;
 
     const backend::CombinedInfo account = StoredAccount(folder / "data").Read();
     EXPECT_EQ(account.DisplayName, "Rookie7");

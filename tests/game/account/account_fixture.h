@@ -87,6 +87,7 @@ protected:
         engine::MainThreadQueue::Main().RunPending();
         korvane_test::ForgetPlayerInfo();
         WriteAccountContent(folder / "content");
+        AddContent(folder / "content");
 
         backend::ServiceOptions options;
         options.databasePath = (folder / "backend.db").string();
@@ -145,6 +146,9 @@ protected:
         engine::MainThreadQueue::Main().RunPending();
         engine::Engine::Get().Reset();
     }
+
+    // A test's own additions to the backend content, written before the service reads it.
+    virtual void AddContent(const std::filesystem::path&) {}
 
     static Infos::PlayerInfo& Player() { return Infos::PlayerInfo::Get(); }
     static Infos::User& Record() { return *Player().user; }

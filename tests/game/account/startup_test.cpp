@@ -30,6 +30,11 @@ protected:
             context.SetReadOnlyData(context.Argument().at("Data").get<backend::StringMap>());
             return json();
         });
+        // Seeds an account's player data as the server functions would, keys only they write included.
+        service->Functions().Register("TestSetPlayerData", [](backend::ServerFunctionContext& context) {
+            context.SetPlayerData(context.Argument().at("Data").get<backend::StringMap>());
+            return json();
+        });
         Infos::PlayerInfo::Hooks& hooks = Player().hooks;
         hooks.RegisterForPush = [this] { calls.push_back("RegisterForPush"); };
         hooks.SelectNickName = [this](Infos::User* user, Infos::PlayerInfo::Action after) {
@@ -82,11 +87,7 @@ protected:
     }
 
     void WritePlayerData(const backend::StringMap& data) {
-        bool done = false;
-        client->WritePlayerData(
-            data, [&] { done = true; },
-            [&](const backend::BackendError& e) { ADD_FAILURE() << e.ErrorReport(); });
-        ASSERT_TRUE(Pump([&] { return done; }));
+        EXPECT_FALSE(Call("TestSetPlayerData", {{"Data", data}}).Failed());
     }
     backend::FunctionResult Call(const std::string& function, const json& argument) {
         std::optional<backend::FunctionResult> answer;

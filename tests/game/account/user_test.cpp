@@ -190,7 +190,7 @@ TEST(WireRecords, ArgumentRecordsAreWrittenWithTheirFieldsInOrder) {
         {Out(ReceiveMailArgs{}), Keys{"MailIdx"}},
         {Out(DailyMissionCountArgs{}), Keys{"Datas"}},
         {Out(DailyMissionPointArgs{}), Keys{"MissionIdx", "DayCount"}},
-        {Out(DailyMissionRewardArgs{}), Keys{"MissionPoint", "BattlePass", "DayCount"}},
+        {Out(DailyMissionRewardArgs{}), Keys{"MissionPoint", "BattlePass", "DayCount", "ViewAdmob"}},
         {Out(ChangePartSetArgs{}), Keys{"CurrentpartsetIDX"}},
         {Out(PushItemsArgs{}), Keys{"CatalogVersion", "ItemGrants", "ItemIDs", "CoreNum", "GoldNum",
                                     "PaperNum", "Battery", "PartKey_N", "PartKey_R", "PilotKey_N",

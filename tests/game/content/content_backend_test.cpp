@@ -45,7 +45,6 @@ TEST_F(ContentTest, TheGameWideValuesAreAllThere) {
                                      "DailyMission_Reward",
                                      "DailyMission",
                                      "DailyMission_Datas",
-                                     "DailyMissionDayCount",
                                      "Achievements_0.1",
                                      "DailyShop_Core_Table",
                                      "DailyShop_Admob_Table",
@@ -97,7 +96,6 @@ TEST_F(ContentTest, DailyRewardsMissionsAndShopNameRealItemsAndMissions) {
     // The points track has five milestones; today's missions must reach the last.
     const int milestones[] = {20, 40, 60, 80, 100};
     EXPECT_GE(points, milestones[4]) << Txt("DailyMission_Datas");
-    EXPECT_TRUE(GameData("DailyMissionDayCount").is_number_integer());
     auto steps = GameDataRows<DailyMission_Reward>("DailyMission_Reward");
     ASSERT_EQ(steps.size(), std::size(milestones));
     for (size_t i = 0; i < steps.size(); ++i) {
@@ -251,9 +249,10 @@ TEST_F(ContentTest, AchievementRewardsAndNoticesCoverWhatTheScreensShow) {
         const bool beyond =
             ParseClear(name, chapter, stage) && (chapter > LastChapter() || stage >= StageCount(chapter));
         EXPECT_EQ(ignored.count(type) == 1, beyond) << name;
+        // The backend pays every achievement from its row, so even those the screen leaves out have one.
+        ASSERT_EQ(byType.count(type), 1u) << Txt("Achievements_0.1") << ": no reward for " << name;
         if (beyond) continue;
         EXPECT_EQ(colours.count(type), 1u) << name << " has no colour";
-        ASSERT_EQ(byType.count(type), 1u) << Txt("Achievements_0.1") << ": no reward for " << name;
         const auto& items = byType[type]->GetRewardItems();
         EXPECT_FALSE(items.empty()) << name;
         for (const auto& item : items) {

@@ -1,0 +1,121 @@
+#include "backend/functions/reward_grant.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "backend/protocol/operations.h"
+#include "backend/service/validation.h"
+
+namespace backend {
+namespace {
+
+using nlohmann::json;
+
+constexpr int64_t kIntMax = std::numeric_limits<int32_t>::max();
+
+// The use-item kinds paid into a currency, as the client's grant payload counts them.
+const std::map<std::string, std::string, std::less<>>& CurrencyKinds() {
+    static const std::map<std::string, std::string, std::less<>> kinds = {{"Core", "CO"},
+                                                                          {"Gold", "GD"},
+                                                                          {"GlobalTicket", "RT"},
+                                                                          {"Battery", "BA"},
+                                                                          {"Normal_Box_Key", "RN"},
+                                                                          {"Rare_Box_Key", "RR"},
+                                                                          {"Normal_Pilot_Key", "PN"},
+                                                                          {"Rare_Pilot_Key", "PR"},
+                                                                          {"GlobalCoin", "RC"}};
+    return kinds;
+}
+
+constexpr const char* kExperienceKind = "UserLevelExp";
+constexpr const char* kMemoryPackKind = "Memory_Pack";
+// A memory pack opens into one chip of each part type with the pack's count.
+constexpr const char* kMemoryChips[] = {"Itm_UP_N_MemChip_WP", "Itm_UP_N_MemChip_RH", "Itm_UP_N_MemChip_BD",
+                                        "Itm_UP_N_MemChip_LEG", "Itm_UP_N_MemChip_PET"};
+
+int64_t StoredCount(const ItemInstance& item) {
+    const auto found = item.CustomData.find("ItemValue");
+    return found == item.CustomData.end() ? 0 : ParseWhole(found->second).value_or(0);
+}
+
+}  // namespace
+
+RewardLines RewardLinesOf(const json& object, const std::string& where) {
+    if (!object.is_object()) throw FunctionFailure(where + " is no {item: count} object");
+    RewardLines lines;
+    for (const auto& [itemId, count] : object.items()) {
+        if (!count.is_number_integer() || count.get<int64_t>() < 0 || count.get<int64_t>() > kIntMax)
+            throw FunctionFailure(where + ": the count of \"" + itemId + "\" is no whole number from 0");
+        lines.emplace_back(itemId, count.get<int64_t>());
+    }
+    return lines;
+}
+
+bool IsRewardItem(const ItemTable& table, std::string_view itemId) {
+    const std::string kind = table.UseItemKind(itemId);
+    return CurrencyKinds().contains(kind) || kind == kExperienceKind || kind == kMemoryPackKind ||
+           StackItemKinds().contains(kind);
+}
+
+json GrantRewards(ServerFunctionContext& context, const ItemTable& table, const RewardLines& lines) {
+    // Summed per item first, packs opened, so one identifier listed twice raises one stack once.
+    std::vector<std::pair<std::string, int64_t>> stacks;
+    std::map<std::string, int64_t, std::less<>> currencies;
+    int64_t experience = 0;
+    const auto addStack = [&stacks](const std::string& itemId, int64_t count) {
+        auto found =
+            std::find_if(stacks.begin(), stacks.end(), [&](const auto& s) { return s.first == itemId; });
+        if (found == stacks.end())
+            stacks.emplace_back(itemId, count);
+        else
+            found->second += count;
+    };
+    for (const auto& [itemId, count] : lines) {
+        if (count == 0) continue;
+        const std::string kind = table.UseItemKind(itemId);
+        if (const auto currency = CurrencyKinds().find(kind); currency != CurrencyKinds().end()) {
+            currencies[currency->second] += count;
+        } else if (kind == kExperienceKind) {
+            experience += count;
+        } else if (kind == kMemoryPackKind) {
+            for (const char* chip : kMemoryChips) addStack(chip, count);
+        } else if (StackItemKinds().contains(kind)) {
+            addStack(itemId, count);
+        } else {
+            throw FunctionFailure("\"" + itemId + "\" is no item a reward pays");
+        }
+    }
+
+    json answer{{"ItemGrantResults", json::array()}, {"ItemIDs", json::object()}, {"UserLevel", experience}};
+    const std::vector<ItemInstance> inventory = context.GetInventory();
+    std::vector<ItemGrant> grants;
+    for (const auto& [itemId, count] : stacks) {
+        const auto owned = std::find_if(inventory.begin(), inventory.end(), [&](const ItemInstance& item) {
+            return item.ItemId == itemId && item.ItemClass != "RoboPart" && item.ItemClass != "Pilot";
+        });
+        if (owned != inventory.end()) {
+            const int64_t total = std::min(kIntMax, StoredCount(*owned) + count);
+            context.UpdateItemCustomData(owned->ItemInstanceId, {{"ItemValue", std::to_string(total)}});
+            answer["ItemIDs"][owned->ItemInstanceId] = total;
+            continue;
+        }
+        const std::string kind = table.UseItemKind(itemId);
+        grants.push_back(
+            ItemGrant{context.PlayerId(),
+                      itemId,
+                      kind,
+                      {{"ItemName", kind}, {"IsMark", "True"}, {"ItemValue", std::to_string(count)}}});
+    }
+    if (!grants.empty()) answer["ItemGrantResults"] = context.GrantItems(kDefaultCatalogVersion, grants);
+    for (const auto& [code, amount] : currencies) context.AddCurrency(code, amount);
+    if (experience > 0) {
+        const auto stored = context.GetPlayerData("UserLevel");
+        const auto total = stored ? ParseWhole(*stored) : std::optional<int64_t>(0);
+        if (!total || *total > kIntMax)
+            throw FunctionFailure("the stored \"UserLevel\" is not a whole number");
+        context.SetPlayerData({{"UserLevel", std::to_string(std::min(kIntMax, *total + experience))}});
+    }
+    return answer;
+}
+
+}  // namespace backend
