@@ -17,6 +17,8 @@
 #include "game/battle/trap_fixture.h"
 #include "game/combat/collider_check.h"
 #include "game/combat/projectile.h"
+#include "game/data/stage_infos.h"
+#include "game/framework/robo_resources.h"
 
 namespace {
 
@@ -465,6 +467,65 @@ TEST_F(LaserTrapTest, TheBeamHurtsOnlyARobotThatStillStands) {
     robot->sceneObject()->SetTag("Untagged");
     EXPECT_FALSE(relay->stayTriggerAction(body));
     EXPECT_EQ(robot->hits.size(), 1u);
+}
+
+TEST_F(WalkingTrapTest, TheChapterOneSpikeTrapPatrolsItsLayoutPathAndHurtsOncePerPass) {
+    RoboResources::SetBundle("stage", korvane_test::OpenShippedBundle("stage"));
+    RoboResources::SetBundle("chapter1", korvane_test::OpenShippedBundle("chapter1"));
+    auto* layout = RoboResources::Load<Infos::BaseStageInfo>("Datas/Chapter1/Chapter1_Field_E2", "chapter1");
+    ASSERT_NE(layout, nullptr);
+    Infos::ObjectInfo* entry = nullptr;
+    for (Infos::ObjectInfo& info : layout->infos)
+        if (info.type == Infos::ObjectType::Trap) entry = &info;
+    ASSERT_NE(entry, nullptr);
+    ASSERT_EQ(entry->pos.size(), 2u);
+
+    engine::LogCapture log;
+    engine::SceneObject* placed = entry->GetRandomObject();
+    ASSERT_NE(placed, nullptr);
+    auto* spike = placed->GetComponent<DynamicTrap>();
+    ASSERT_NE(spike, nullptr);
+    EXPECT_EQ(spike->trapWay, Trap::TrapWay::RoundWay);
+    EXPECT_EQ(spike->Positions, entry->pos) << "started by the layout with its whole path";
+    EXPECT_NEAR(spike->moveSpeed, 2.5f, 0.5f);
+    ASSERT_GE(spike->chapterDamages.size(), 3u);
+    ASSERT_NE(spike->GetComponent<engine::Rigidbody>(), nullptr);
+    EXPECT_TRUE(spike->GetComponent<engine::Rigidbody>()->isKinematic());
+    EXPECT_TRUE(spike->GetComponent<engine::Collider>()->isTrigger());
+    const int layer = placed->layer();
+    EXPECT_TRUE(engine::LayerCollisionMatrix::Collides(layer, engine::LayerMask::NameToLayer("Player")));
+    for (const char* bullets : {"PlayerBullet", "MonsterBullet"})
+        EXPECT_FALSE(engine::LayerCollisionMatrix::Collides(layer, engine::LayerMask::NameToLayer(bullets)))
+            << bullets;
+
+    // A robot standing half way along the path is hurt once each time the spikes pass over it.
+    const Vector3 a = entry->pos[0], b = entry->pos[1];
+    TrapVictim* robot = Victim((a + b) * 0.5f);
+    std::vector<int> targets;
+    float nearest[2] = {1e9f, 1e9f};
+    int passes = 0;
+    float side = 0;
+    for (float t = 0; t < 3 * Vector3::Distance(a, b) / spike->moveSpeed + 1; t += 1.0f / 60) {
+        Frames(1);
+        const Vector3 at = spike->transform()->position();
+        nearest[0] = std::min(nearest[0], Vector3::Distance(at, a));
+        nearest[1] = std::min(nearest[1], Vector3::Distance(at, b));
+        if (targets.empty() || targets.back() != spike->targetIndex()) targets.push_back(spike->targetIndex());
+        const float now = Vector3::Dot(at - robot->transform()->position(), b - a);
+        if (side != 0 && (now > 0) != (side > 0)) ++passes;
+        side = now;
+    }
+    EXPECT_EQ(targets, (std::vector<int>{1, 0, 1, 0}));
+    EXPECT_LT(nearest[0], 0.2f);
+    EXPECT_LT(nearest[1], 0.2f);
+    EXPECT_EQ(passes, 3);
+    ASSERT_EQ(robot->hits.size(), 3u);
+    for (const TrapHit& hit : robot->hits) {
+        EXPECT_FLOAT_EQ(hit.damage, spike->chapterDamages[0]);
+        EXPECT_EQ(hit.atkType, Infos::AtkType::Ignore);
+        EXPECT_EQ(hit.dmgType, Infos::DamageType::Trap);
+    }
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
 }
 
 }  // namespace
