@@ -167,7 +167,9 @@ void BattleRoulette::Settle() {
     timeSlotClip_->SetCurve("", "Transform", "localEulerAngles.z",
                             engine::AnimationCurve({{0, z}, {0.1f, z - 4}, {0.24f, z + 1.5f}, {0.3f, z - 1}, {0.4f, z}}));
     if (timeSlotAnim) {
+        // Also its default clip: the interface animation below plays the default and times it.
         timeSlotAnim->AddClip(timeSlotClip_.get(), "TimeSlot");
+        timeSlotAnim->SetClip(timeSlotClip_.get());
         timeSlotAnim->Play("TimeSlot");
     }
     if (roulette) engine::Destroy(roulette.get());

@@ -4,7 +4,7 @@
 - the icons of the battle options, content/bundles/local/Sprites/BattleOptions.png with its sprite sheet
   (one 32-pixel cell per option: a coloured tile with a white 5 x 5 mark), and the `sprite` of every row of
   content/bundles/local/Datas/Local/BattleRouletteInfos.json;
-- the wheel's spin loop, content/bundles/ui/Sound/BattleRoulette_Spin.wav (a quarter second of ticks);
+- the wheel's spin loop, content/builtin/Sound/SFX/BattleRoulette_Spin.wav (a quarter second of ticks);
 - the `BattleRoulette` panel of content/bundles/ui/UI/UIBattleEvent.template.json. Only that child is
   replaced, in place: the rest of the file keeps its bytes, as other panels of the container are edited
   by hand.
@@ -20,7 +20,8 @@ import zlib
 ROOT = pathlib.Path(__file__).resolve().parents[2] / "content" / "bundles"
 TABLE = ROOT / "local" / "Datas" / "Local" / "BattleRouletteInfos.json"
 SHEET = ROOT / "local" / "Sprites" / "BattleOptions"
-SOUND = ROOT / "ui" / "Sound" / "BattleRoulette_Spin.wav"
+# Template sound slots name built-in resources, so the loop ships beside the game's other sounds.
+SOUND = ROOT.parent / "builtin" / "Sound" / "SFX" / "BattleRoulette_Spin.wav"
 CONTAINER = ROOT / "ui" / "UI" / "UIBattleEvent.template.json"
 
 CELL = 32
@@ -201,7 +202,7 @@ def panel():
         button("CloseButton", (120, 120), (440, 820), "#8C3C3CFF",
                {"name": "Text", "components": [rect((120, 120)), text("X", 56)]}),
         {"name": "SpinSound", "active": False, "components": [
-            {"type": "AudioSource", "clip": {"path": "Sound/BattleRoulette_Spin", "bundle": "ui"}, "loop": True,
+            {"type": "AudioSource", "clip": "Sound/SFX/BattleRoulette_Spin", "loop": True,
              "playOnAwake": True}]},
         {"name": "ResultPanel", "active": False, "components": [rect(None, stretch=True), image("#000000CC", True)],
          "children": [

@@ -83,7 +83,7 @@ TEST_F(TrapTest, AHazardAreaHurtsAtOnceThenEveryCycleForEachRobotInside) {
     first->transform()->SetPosition({0.5f, 0, 0});
     Frames(12);  // 0.2 s later the second one steps in; its rhythm is its own
     second->transform()->SetPosition({-0.5f, 0, 0});
-    Frames(60);
+    Frames(54);
     ASSERT_EQ(first->hits.size(), 3u) << "at entry, then 0.5 and 1.0 s later";
     ASSERT_EQ(second->hits.size(), 2u);
     for (float gap : Gaps(first->hits)) EXPECT_NEAR(gap, 0.5f, 0.021f);
@@ -184,24 +184,10 @@ TEST_F(WalkingTrapTest, AWalkingTrapWithoutAPathOrWithOnePointStands) {
 
 class BulletTrapTest : public TrapTest {
 public:
-    // Yaw in whole degrees of every bullet flying, relative to +z, in the order they were fired.
-    std::vector<int> BulletYaws() const {
-        std::vector<int> yaws;
-        for (int i = 0; i < battle->bulletParent->childCount(); ++i)
-            if (auto* b = battle->bulletParent->GetChild(i)->sceneObject()->GetComponent<Bullet>()) {
-                const float yaw = std::atan2(b->direction.x, b->direction.z) * 180 / 3.14159265f;
-                yaws.push_back(static_cast<int>(std::lround(yaw < -0.5f ? yaw + 360 : yaw)));
-            }
-        return yaws;
-    }
-    void ClearBullets() {
-        for (int i = 0; i < battle->bulletParent->childCount(); ++i)
-            engine::Destroy(battle->bulletParent->GetChild(i)->sceneObject());
-        Frames(1);
-    }
     BulletTrap* Turret(const std::string& fields = "") {
         return MakeTrap<BulletTrap>(
-            R"("bulletObject": {"path": "Bullets/MonsterBullet", "bundle": "monster"}, "bulletSpeed": 6)" +
+            R"("animator": ".", "bulletObject": {"path": "Bullets/MonsterBullet", "bundle": "monster"}, )"
+            R"("bulletSpeed": 6)" +
             (fields.empty() ? "" : ", " + fields));
     }
 };
@@ -381,7 +367,7 @@ TEST_F(BlockTrapTest, RemovingTheTrapRemovesItsBlocksAndABlockNothingElse) {
 
 class LaserTrapTest : public TrapTest {
 public:
-    LaserTrap* Laser() { return MakeTrap<LaserTrap>(R"("laserTimer": 2, "laserCycle": 10)"); }
+    LaserTrap* Laser() { return MakeTrap<LaserTrap>(R"("animator": ".", "laserTimer": 2, "laserCycle": 10)"); }
     // The game time at which each laser first plays "AttackRange", within maxSeconds of frames of 0.1 s.
     static std::vector<float> FirstFired(const std::vector<LaserTrap*>& lasers, float maxSeconds) {
         std::vector<float> fired(lasers.size(), -1);

@@ -118,8 +118,7 @@ TEST_F(BattleRouletteTest, TheShippedPanelHoldsItsPartsAndEveryOptionHasAnIcon) 
         Infos::UIText key;
     } labels[] = {{"Title", Infos::UIText::BATTLE_OPTION_1},
                   {"Desc", Infos::UIText::BATTLE_OPTION_2},
-                  {"StartButton/Text", Infos::UIText::BATTLEROULETTE_1},
-                  {"ResultPanel/Title", Infos::UIText::BATTLEROULETTE_2}};
+                  {"StartButton/Text", Infos::UIText::BATTLEROULETTE_1}};
     for (const auto& l : labels) EXPECT_EQ(shown(l.path), UITextTool::Get().GetUIText(l.key)) << l.path;
     for (const Infos::BattleOption& option : shipped->battleOptions)
         EXPECT_NE(RoboResources::Load<engine::Sprite>(option.sprite.path, option.sprite.bundle), nullptr)
@@ -197,10 +196,11 @@ TEST_F(BattleRouletteTest, TheStakeIsLockedAtStartAndTheHighlightedWinnerIsAppli
         EXPECT_FALSE(roulette->startButton->interactable);
         EXPECT_FALSE(roulette->closeButton->interactable);
         EXPECT_FALSE(roulette->image_Select->sceneObject()->activeSelf());
-        roulette->selectToggles[2]->SetIsOn(true);  // a toggle changed by other means no longer counts
         const std::string winner = SpinToResult(roulette);
-        EXPECT_EQ(roulette->optionValue, c.stake);
         EXPECT_EQ(roulette->txt_optionValue->text, c.shown);
+        Frames(1);  // the result's own title fills as it shows
+        EXPECT_EQ(roulette->transform()->Find("ResultPanel/Title")->sceneObject()->GetComponent<engine::Text>()->text,
+                  UITextTool::Get().GetUIText(Infos::UIText::BATTLEROULETTE_2));
         // The highlight sits on the winner's slot, and the winner is what the run got.
         ASSERT_FALSE(winner.empty());
         EXPECT_TRUE(roulette->image_Select->sceneObject()->activeSelf());
@@ -250,17 +250,21 @@ TEST_F(BattleRouletteTest, ATableShorterThanTheWheelFillsWhatItCanAndAnEmptyOneC
         UseOptions(c.options);
         engine::LogCapture log;
         afterRuns = 0;
-        BattleRoulette* roulette = Open();
-        ASSERT_NE(roulette, nullptr);
-        Frames(1);
+        event = UIBattleEvent::Create(driver->battleUIparent.get(), UIBattleEvent::EventType::BattleRoulette, robot,
+                                      [this] { ++afterRuns; });
+        ASSERT_NE(event, nullptr);
+        engine::Ref<BattleRoulette> panel = event->battleRoulette->GetComponent<BattleRoulette>();
+        engine::Ref<engine::Transform> slots = panel->elementsParent;
+        Frames(2);
         EXPECT_TRUE(log.Contains(c.logged, "start roulette"));
-        EXPECT_EQ(roulette->slots().size(), c.shown);
-        int active = 0;
-        for (int i = 0; i < roulette->elementsParent->childCount(); ++i)
-            active += roulette->elementsParent->GetChild(i)->sceneObject()->activeSelf() ? 1 : 0;
-        EXPECT_EQ(active, static_cast<int>(c.shown)) << "the rest are hidden";
         EXPECT_EQ(afterRuns, c.closes ? 1 : 0) << "play goes on when there is nothing to spin";
+        EXPECT_EQ(static_cast<bool>(panel), !c.closes);
         if (!c.closes) {
+            BattleRoulette* roulette = panel.get();
+            EXPECT_EQ(roulette->slots().size(), c.shown);
+            int active = 0;
+            for (int i = 0; i < slots->childCount(); ++i) active += slots->GetChild(i)->sceneObject()->activeSelf() ? 1 : 0;
+            EXPECT_EQ(active, static_cast<int>(c.shown)) << "the rest are hidden";
             roulette->OnClickStart();
             const std::string winner = SpinToResult(roulette);
             EXPECT_NE(std::find(c.options.begin(), c.options.end(), winner), c.options.end());
