@@ -69,11 +69,12 @@ const Entry* Named(const Entry (&table)[N], const std::string& name) {
     return nullptr;
 }
 
-// The event panels that exist: the skill choice, and the reinforcement, which closes at once. The
-// others (characters, start roulette) are empty children of the container until their screens are
+// The event panels that exist: the skill choice, the start roulette, and the reinforcement, which
+// closes at once. The others (characters) are empty children of the container until their screens are
 // built; opening one would leave the battle paused with nothing to close it.
 bool HasPanel(UIBattleEvent::EventType type) {
-    return type == UIBattleEvent::EventType::SelectSkill || type == UIBattleEvent::EventType::Reinforce;
+    return type == UIBattleEvent::EventType::SelectSkill || type == UIBattleEvent::EventType::Reinforce ||
+           type == UIBattleEvent::EventType::BattleRoulette;
 }
 
 template <class T>

@@ -27,6 +27,7 @@
 #include "game/battle/stage_gate.h"
 #include "game/battle/stage_gold_event.h"
 #include "game/battle/stage_setter.h"
+#include "game/battle/trap_laser.h"
 #include "game/combat/projectile.h"
 #include "game/data/reward_tables.h"
 #include "game/data/robo_static.h"
@@ -97,6 +98,8 @@ void PlayManager::DeclareFields(engine::FieldTable<PlayManager>& f) {
 // ---- creation ------------------------------------------------------------------------------------------
 
 void PlayManager::OnCreated() {
+    // Laser traps take turns within one battle; a new battle starts their count afresh.
+    LaserTrap::ResetLaserTrapCount();
     if (engine::Camera* camera = engine::Camera::main()) cameraOffsetZ = camera->transform()->localPosition().z;
     if (!debug) {
         SkillDataSetter = std::make_shared<::SkillDataSetter>();

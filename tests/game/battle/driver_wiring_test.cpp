@@ -1,9 +1,10 @@
 // A real battle with nothing standing in for the driver's calls: the scene change starts the first
 // chapter from the packed bundles and the in-process backend, and the driver reaches the real robot (the
 // starting set, built from the shipped models), the touch area, the stick and the heads-up display of the
-// installed battle scene. Screens that are not built yet (the start roulette, the revive popup, the
-// result panel) must not hold the run. A run sent to the background is stored on the backend and the
+// installed battle scene. The start roulette opens on the first pass of the play loop, spins on a tap and
+// applies its winner; its result's button lets play go on. A run sent to the background is stored on the backend and the
 // next game resumes it from there.
+#include <map>
 #include <string>
 
 #include "engine/core/log.h"
@@ -32,6 +33,9 @@
 #include "game/skills/skill_ctrl.h"
 #include "game/text/ui_text_tool.h"
 #include "game/ui/ui_popup.h"
+#include "game/battle_ui/battle_option_effects.h"
+#include "game/battle_ui/battle_roulette.h"
+#include "game/battle_ui/ui_battle_event.h"
 #include "battle_fixture.h"
 #include "scene_run_fixture.h"
 
@@ -84,6 +88,30 @@ protected:
         engine::InputSystem::Install().PlayScript(std::move(*parsed));
     }
 
+    // The start roulette the first pass of the play loop opens, at time scale 0; none when it did not open.
+    BattleRoulette* OpenedRoulette(Managers::PlayManager* driver) {
+        EXPECT_TRUE(RunUntil([&] { return driver->updateInit; }, 3));
+        auto* event = dynamic_cast<UIBattleEvent*>(UIBase::battlePopup.get());
+        if (!event || !event->battleRoulette || !event->battleRoulette->activeSelf()) return nullptr;
+        RunUntil([] { return false; }, 0.05f);  // its first frame fills the wheel
+        return event->battleRoulette->GetComponent<BattleRoulette>();
+    }
+    // Leaves the start roulette by its close button, as a player who does not spin; play goes on.
+    void PassStartRoulette(Managers::PlayManager* driver) {
+        BattleRoulette* roulette = OpenedRoulette(driver);
+        ASSERT_NE(roulette, nullptr);
+        roulette->closeButton->Press();
+        ASSERT_TRUE(RunUntil([] { return engine::Time::timeScale() == 1; }, 2));
+    }
+    // The screen pixel at the middle of an interface element (the canvas lies in screen pixels).
+    static engine::Vector2 Pixel(const engine::Component* element) {
+        const Vector3 p = element->transform()->position();
+        return {p.x, p.y};
+    }
+    static std::string Tap(double at, engine::Vector2 p) {
+        return std::to_string(at) + " tap " + std::to_string(p.x) + " " + std::to_string(p.y) + "\n";
+    }
+
     static std::string Shown(const engine::Text* text) {
         if (!text) return "(no text)";
         return text->sceneObject()->activeSelf() ? text->text : "(hidden)";
@@ -114,9 +142,8 @@ TEST_F(DriverWiringTest, TheRealRobotIsSteeredByTheStickAndTheDisplayShowsTheSta
     EXPECT_TRUE(hud->chapterBattleUI->activeSelf());
     EXPECT_FALSE(hud->globalBattleUI->activeSelf());
 
-    // The start roulette has no panel yet: the first pass goes on at once, with the way on open.
-    ASSERT_TRUE(RunUntil([&] { return driver->updateInit; }, 3));
-    EXPECT_EQ(engine::Time::timeScale(), 1);
+    // The first pass opens the start roulette; leaving it lets play go on, with the way on open.
+    PassStartRoulette(driver);
     EXPECT_TRUE(driver->StageSetter->gate->OpenGate());
 
     struct PauseCase {
@@ -156,12 +183,59 @@ TEST_F(DriverWiringTest, TheRealRobotIsSteeredByTheStickAndTheDisplayShowsTheSta
 // lead back to the lobby with the clock running, and the account holds the drops, the gold and the
 // experience once. With the backend out of reach the confirm still comes with a toast, and the next start
 // grants the run once.
+TEST_F(DriverWiringTest, TheStartRouletteSpinsOnATapAppliesItsWinnerOnceAndItsResultResumesPlay) {
+    Managers::PlayManager* driver = StartChapter();
+    ASSERT_NE(driver, nullptr);
+    RoboPlayer* robot = driver->RoboPlayer.get();
+    ASSERT_TRUE(robot && robot->Status);
+    // The hp booster is the one option the driver hands on through a hook; the rest it writes itself.
+    float hpBooster = 0;
+    int hpBoosts = 0;
+    auto booster = driver->hooks.SetUpHpBooster;
+    driver->hooks.SetUpHpBooster = [&](RoboPlayer& r, float ratio) {
+        hpBooster = ratio;
+        ++hpBoosts;
+        if (booster) booster(r, ratio);
+    };
+    BattleRoulette* roulette = OpenedRoulette(driver);
+    ASSERT_NE(roulette, nullptr) << "the first pass of the play loop opens it";
+    EXPECT_EQ(engine::Time::timeScale(), 0);
+    ASSERT_EQ(roulette->slots().size(), 6u);
+    EXPECT_EQ(roulette->optionValue, 10);
+    const std::map<std::string, float> before = korvane_test::BattleOptionEffects(*driver, robot->Status.get(), 0);
+
+    Play(Tap(0.1, Pixel(roulette->startButton.get())));
+    ASSERT_TRUE(RunUntil([&] { return roulette->spinning(); }, 1)) << "the tap pressed the start button";
+    ASSERT_TRUE(RunUntil([&] { return roulette->resultPanel->activeSelf(); }, 5));
+    EXPECT_EQ(engine::Time::timeScale(), 0) << "the wheel runs on real time";
+    const std::string winner = roulette->winner();
+    EXPECT_EQ(roulette->txt_optionValue->text, "+10%");
+    const std::map<std::string, float> changed = korvane_test::ChangedEffects(
+        before, korvane_test::BattleOptionEffects(*driver, robot->Status.get(), hpBooster));
+    ASSERT_EQ(changed.size(), 1u) << "one option applied";
+    EXPECT_EQ(changed.begin()->first, winner);
+    EXPECT_NEAR(changed.begin()->second, 0.1f, 1e-6f);
+    EXPECT_EQ(hpBoosts, winner == "Health" ? 1 : 0);
+
+    Play(Tap(0.1, Pixel(roulette->resultCloseButton.get())));
+    ASSERT_TRUE(RunUntil([] { return engine::Time::timeScale() == 1; }, 2)) << "the result's button resumes play";
+    EXPECT_FALSE(UIBase::battlePopup);
+    EXPECT_TRUE(driver->StageSetter->gate->OpenGate());
+    RunUntil([] { return false; }, 0.5f);
+    EXPECT_EQ(korvane_test::ChangedEffects(before, korvane_test::BattleOptionEffects(*driver, robot->Status.get(),
+                                                                                     hpBooster)),
+              changed)
+        << "applied once";
+    korvane_test::ResetBattleOptions();
+}
+
 TEST_F(DriverWiringTest, ALostRunEndsInTheResultPanelWhoseConfirmLeadsToTheLobby) {
     for (const bool backendDown : {false, true}) {
         SCOPED_TRACE(backendDown ? "backend down" : "backend up");
         log.Clear();
         Managers::PlayManager* driver = StartChapter();
         ASSERT_NE(driver, nullptr);
+        PassStartRoulette(driver);
         driver->LoadFadeStart();
         ASSERT_TRUE(RunUntil([&] { return driver->stage == 2 && driver->updateInit && driver->RoboPlayer; }, 5));
         const int64_t goldBefore = Balances()["GD"];
@@ -215,7 +289,7 @@ TEST_F(DriverWiringTest, ARunSentToTheBackgroundIsResumedByTheNextGameFromTheBac
     battle_fixture::UseStandInMonsters();  // alive, they keep a battle stage's gate closed
     Managers::PlayManager* driver = StartChapter();
     ASSERT_NE(driver, nullptr);
-    ASSERT_TRUE(RunUntil([&] { return driver->updateInit; }, 3));
+    PassStartRoulette(driver);
     driver->LoadFadeStart(7);
     ASSERT_TRUE(RunUntil([&] { return driver->stage == 8; }, 3)) << "index 7 in play";
     ASSERT_FALSE(driver->StageSetter->gate->OpenGate());

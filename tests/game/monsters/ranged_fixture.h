@@ -2,6 +2,7 @@
 // Ranged monsters on the real engine with the shipped bundles "monster" and "effect": an arena area for
 // random points, walls on the layer "Wall", the battle driver's bullet parent, and the kinds made from
 // their shipped templates, with the fields a test changes set before their first frame.
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -77,6 +78,22 @@ public:
         for (float t : events) clip->AddEvent({t, "BlockAnimationEvent"});
         clips_.push_back(std::move(clip));
         return clips_.back().get();
+    }
+    // Yaw in whole degrees of every bullet flying, relative to +z, in the order they were fired.
+    std::vector<int> BulletYaws() const {
+        std::vector<int> yaws;
+        for (int i = 0; i < battle->bulletParent->childCount(); ++i)
+            if (auto* b = battle->bulletParent->GetChild(i)->sceneObject()->GetComponent<Bullet>()) {
+                const float yaw = std::atan2(b->direction.x, b->direction.z) * 180 / 3.14159265f;
+                yaws.push_back(static_cast<int>(std::lround(yaw < -0.5f ? yaw + 360 : yaw)));
+            }
+        return yaws;
+    }
+    // Removes every bullet flying.
+    void ClearBullets() {
+        for (int i = 0; i < battle->bulletParent->childCount(); ++i)
+            engine::Destroy(battle->bulletParent->GetChild(i)->sceneObject());
+        Frames(1);
     }
     // The bullets flying now.
     int Bullets() const {

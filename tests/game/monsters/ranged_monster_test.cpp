@@ -22,16 +22,6 @@ using State = Monster::MonsterState;
 
 class RangedMonsterTest : public RangedTest {
 public:
-    // Yaw in whole degrees of every bullet flying, relative to +z, in the order they were fired.
-    std::vector<int> BulletYaws() const {
-        std::vector<int> yaws;
-        for (int i = 0; i < battle->bulletParent->childCount(); ++i)
-            if (auto* b = battle->bulletParent->GetChild(i)->sceneObject()->GetComponent<Bullet>()) {
-                const float yaw = std::atan2(b->direction.x, b->direction.z) * 180 / 3.14159265f;
-                yaws.push_back(static_cast<int>(std::lround(yaw < -0.5f ? yaw + 360 : yaw)));
-            }
-        return yaws;
-    }
     // Bullets fired so far, counted by instance.
     int Fired() {
         for (int i = 0; i < battle->bulletParent->childCount(); ++i) {
@@ -39,11 +29,6 @@ public:
             if (o->GetComponent<Bullet>()) fired_.insert(o->GetInstanceID());
         }
         return static_cast<int>(fired_.size());
-    }
-    void ClearBullets() {
-        for (int i = 0; i < battle->bulletParent->childCount(); ++i)
-            engine::Destroy(battle->bulletParent->GetChild(i)->sceneObject());
-        Frames(1);
     }
     // A basic monster that stands still and out of reach of the robot, after its first frame.
     RangedBasic* IdleBasic() {
