@@ -69,12 +69,23 @@ const Entry* Named(const Entry (&table)[N], const std::string& name) {
     return nullptr;
 }
 
-// The event panels that exist: the skill choice, the start roulette, and the reinforcement, which
-// closes at once. The others (characters) are empty children of the container until their screens are
-// built; opening one would leave the battle paused with nothing to close it.
+// The event panels that exist: the skill choice, the start roulette, the characters' panels, and the
+// reinforcement, which closes at once. The others are empty children of the container until their screens
+// are built; opening one would leave the battle paused with nothing to close it.
 bool HasPanel(UIBattleEvent::EventType type) {
-    return type == UIBattleEvent::EventType::SelectSkill || type == UIBattleEvent::EventType::Reinforce ||
-           type == UIBattleEvent::EventType::BattleRoulette;
+    switch (type) {
+        case UIBattleEvent::EventType::SelectSkill:
+        case UIBattleEvent::EventType::Reinforce:
+        case UIBattleEvent::EventType::BattleRoulette:
+        case UIBattleEvent::EventType::Operator:
+        case UIBattleEvent::EventType::Management:
+        case UIBattleEvent::EventType::Broker:
+        case UIBattleEvent::EventType::Secretary:
+        case UIBattleEvent::EventType::Supply:
+            return true;
+        default:
+            return false;
+    }
 }
 
 template <class T>
@@ -184,6 +195,10 @@ void WireRobotAndScreens(PlayManager& driver) {
                                " has no panel: play goes on at once");
             if (after) after();
         };
+    if (!h.CreateNpc)
+        h.CreateNpc = [](Npc::NpcType type, engine::Transform* parent, engine::Transform* reference,
+                         const engine::Vector3& point) { return Npc::Create(type, parent, reference, point); };
+    if (!h.CreateSupplyJackie) h.CreateSupplyJackie = [](engine::Transform* parent) { Npc::CreateSupplyJackie(parent); };
     if (!h.CreateRewardPanel)
         h.CreateRewardPanel = [](int chapter, int stage, PlayType playType, bool allClear) {
             UIRewardPanel::Create(chapter, stage, playType, allClear);

@@ -85,10 +85,17 @@ SkillInfo* SkillDataSetter::GetSelectDropRandSkill(Infos::SkillDropType dropType
 
 SkillInfo* SkillDataSetter::GetSelectDropRandSkill(Infos::SkillDropType dropType, int chapter,
                                                    Managers::PlayType playType) {
+    return GetSelectDropRandSkill(dropType, chapter, playType, {});
+}
+
+SkillInfo* SkillDataSetter::GetSelectDropRandSkill(Infos::SkillDropType dropType, int chapter,
+                                                   Managers::PlayType playType,
+                                                   const std::vector<std::string>& exclude) {
     using Managers::PlayType;
     std::vector<SkillInfo*> qualifying;
     for (SkillInfo* row : skills) {
         if (dropType != Infos::SkillDropType::All && dropType != row->dropType) continue;
+        if (std::find(exclude.begin(), exclude.end(), row->skillName) != exclude.end()) continue;
         if (playType == PlayType::BasicNormalMode || playType == PlayType::BasicHardMode) {
             // A chapter outside the table reads no exclusion.
             if (chapter >= 1 && chapter <= static_cast<int>(row->UnIncludeChapters.size()) &&

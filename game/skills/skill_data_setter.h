@@ -38,6 +38,9 @@ public:
     Infos::SkillInfo* GetSelectDropRandSkill(Infos::SkillDropType dropType, int chapter);
     Infos::SkillInfo* GetSelectDropRandSkill(Infos::SkillDropType dropType, int chapter,
                                              Managers::PlayType playType);
+    // The same among the rows not named in exclude: a second offer shown beside a first is another skill.
+    Infos::SkillInfo* GetSelectDropRandSkill(Infos::SkillDropType dropType, int chapter, Managers::PlayType playType,
+                                             const std::vector<std::string>& exclude);
 
     std::vector<Infos::SkillInfo*> skills;  // the implemented rows in table order
     std::unordered_map<std::string, Infos::SkillInfo*> findSkills;

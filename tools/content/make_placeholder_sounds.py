@@ -13,7 +13,8 @@ ROOT = pathlib.Path(__file__).resolve().parents[2] / "content" / "builtin" / "So
 RATE = 8000
 
 # Effect and interface sounds.
-SFX = ["S_AddCoin_1", "S_Ui_itemclick", "S_Ui_Equip_1", "S_Ui_Clear_1", "S_Ui_Dead_1", "Robo_Re", "Dash_1", "Hit_1"]
+SFX = ["S_AddCoin_1", "S_Ui_itemclick", "S_Ui_Equip_1", "S_Ui_Clear_1", "S_Ui_Dead_1", "Robo_Re", "Dash_1", "Hit_1",
+       "S_Ui_Roulette_Loop"]
 # Music tracks.
 BGM = ["Battle_1", "Battle_1_Hard", "Boss_1", "Battle_GB_1", "Lobby_1"]
 

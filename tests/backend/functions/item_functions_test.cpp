@@ -187,7 +187,7 @@ TEST_F(ItemFunctionsTest, WhatNoFreeSourceGivesIsRefusedAndChangesNothing) {
              a["ItemGrants"].push_back(Stack("Itm_UP_N_Stamp", 6));
          }),
          "InvalidAmount"},
-        {"gold over a run's", set("GoldNum", 71751), "InvalidAmount"},
+        {"gold over a run's", set("GoldNum", 71851), "InvalidAmount"},
         {"experience over a run's", set("UserLevel", 6561), "InvalidAmount"},
         {"a counter missing", Change([](json& a) { a.erase("Battery"); }), "InvalidRequest"},
     };
@@ -205,7 +205,7 @@ TEST_F(ItemFunctionsTest, WhatNoFreeSourceGivesIsRefusedAndChangesNothing) {
     most["ItemGrants"].erase(0);
     most["ItemGrants"].push_back(Stack("Itm_UP_N_Stamp", 5));
     most["ItemGrants"].push_back(Stack("Itm_UP_N_MemChip_BD", 45));
-    most["GoldNum"] = 71750;
+    most["GoldNum"] = 71850;
     most["UserLevel"] = 6560;
     EXPECT_EQ(Refusal("PushItems", most), "");
 }

@@ -55,18 +55,6 @@ protected:
         engine::UiScreen::SetSize({1080, 1920});
     }
 
-    // The starting robot: Juin with the Normal soul set and assault rifle.
-    static void GiveStartingRobot() {
-        Player().currentPilot = Infos::Pilot::Create(Player().PilotInfos->FindPilotInfo("Juin"), 1,
-                                                     RoboStatic::PilotInitAbiltyPoint, Infos::PilotRank::C_Rank,
-                                                     std::nullopt, "");
-        const char* parts[] = {"Cha_AL_AssaultRifle01", "Arm_Soul", "Body_Soul", "Leg_Soul"};
-        for (size_t slot = 0; slot < std::size(parts); ++slot)
-            Player().currentPartSets[slot] = Infos::ItemManager::RoboPart_Create(
-                false, Player().RoboPartInfos->FindRoboPartData(parts[slot]),
-                std::vector<Infos::ItemOption>{Infos::ItemOption::Create(Infos::ItemOptionKey::Rank, 0, "")});
-    }
-
     // The first chapter up to the load of its index 0.
     Managers::PlayManager* StartChapter() {
         StartFirstChapter();

@@ -13,13 +13,17 @@
 #include "engine/core/application.h"
 #include "engine/core/engine.h"
 #include "engine/core/main_thread_queue.h"
+#include "engine/core/preferences.h"
 #include "engine/core/time.h"
 #include "game/account/account_fixture.h"
 #include "game/battle/play_manager.h"
 #include "game/data/data_texts.h"
+#include "game/data/item_manager.h"
+#include "game/data/robo_static.h"
 #include "game/framework/game_manager.h"
 #include "game/framework/game_scenes.h"
 #include "game/framework/robo_resources.h"
+#include "game/robot/pilot.h"
 #include "game/text/ui_text_tool.h"
 #include "game/ui/ui_fixture.h"
 #include "support/stand_in_texts.h"
@@ -33,6 +37,7 @@ protected:
                   ReadFile(SourceTree() / "content" / "backend" / "game_data" / "DropTable_1_0.4.txt"));
         AccountTest::SetUp();
         Record().IsTutorial = false;
+        engine::Preferences::SetString("VoiceLanguage", "ja");  // as the boot stores it
         saved_ = engine::Application::builtinResourcesPath();
         engine::Application::SetPaths(folder / "data", folder / "cache", KORVANE_RESOURCES_DIR);
         UseShippedContent();
@@ -42,7 +47,8 @@ protected:
         UITextTool::Release();  // its rows point into the text tables unloaded here
         engine::Resources::UnloadAll();
         Base::RegisterBuiltinScenes();
-        ASSERT_NO_FATAL_FAILURE(UseShippedBundles({"local", "chapter1", "stage", "effect", "ui", "robopart"}));
+        ASSERT_NO_FATAL_FAILURE(
+            UseShippedBundles({"local", "chapter1", "stage", "effect", "ui", "robopart", "npc"}));
     }
     // The next start of the game on the same backend account: a fresh engine, content and account object
     // with an empty record.
@@ -61,6 +67,7 @@ protected:
         engine::Resources::UnloadAll();
         engine::Application::SetPaths(folder / "data", folder / "cache", saved_);
         engine::Time::SetTimeScale(1);
+        engine::Preferences::ResetForTests();
         AccountTest::TearDown();
     }
 
@@ -73,6 +80,18 @@ protected:
             if (static_cast<int>(t * 60) % 30 == 0) Settle();
         }
         return done();
+    }
+
+    // The starting robot: Juin with the Normal soul set and assault rifle.
+    static void GiveStartingRobot() {
+        Player().currentPilot = Infos::Pilot::Create(Player().PilotInfos->FindPilotInfo("Juin"), 1,
+                                                     RoboStatic::PilotInitAbiltyPoint, Infos::PilotRank::C_Rank,
+                                                     std::nullopt, "");
+        const char* parts[] = {"Cha_AL_AssaultRifle01", "Arm_Soul", "Body_Soul", "Leg_Soul"};
+        for (size_t slot = 0; slot < std::size(parts); ++slot)
+            Player().currentPartSets[slot] = Infos::ItemManager::RoboPart_Create(
+                false, Player().RoboPartInfos->FindRoboPartData(parts[slot]),
+                std::vector<Infos::ItemOption>{Infos::ItemOption::Create(Infos::ItemOptionKey::Rank, 0, "")});
     }
 
     // The lobby's start of the first chapter, from index 0 of its 31.

@@ -2,12 +2,15 @@
 // count real time while the battle is paused, with the after-action run once.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "engine/core/time.h"
 #include "game/battle_ui/battle_ui_fixture.h"
 #include "game/battle_ui/ui_battle_event.h"
 #include "game/robot/robo_player.h"
+#include "game/skills/skill_ctrl.h"
+#include "game/skills/skill_data_setter.h"
 
 namespace {
 
@@ -18,6 +21,10 @@ protected:
     void SetUp() override {
         BattleUiTest::SetUp();
         robot = engine::SceneObject::Create("Robot")->AddComponent<RoboPlayer>();
+        // What the characters' panels need to stay open: the robot's skills and the battle's registry.
+        robot->skillCtrl = SkillCtrl::Create(robot);
+        driver->SkillDataSetter = std::make_shared<SkillDataSetter>();
+        driver->SkillDataSetter->Init();
     }
     UIBattleEvent* Open(Type type) {
         return UIBattleEvent::Create(driver->battleUIparent.get(), type, robot, [this] { ++afterRuns; });

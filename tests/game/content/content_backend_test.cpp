@@ -8,6 +8,7 @@
 #include <set>
 
 #include "game/content/content_fixture.h"
+#include "game/data/reward_tables.h"
 #include "game/data/item_manager.h"
 
 namespace korvane_test {
@@ -439,7 +440,12 @@ TEST_F(ContentTest, TheEconomysLimitsFollowTheGamesRewards) {
     const int levelTrack =
         std::accumulate(levels.Entities_UserRetain.begin(), levels.Entities_UserRetain.end(), 0,
                         [](int sum, const UserLevel_Retain& row) { return sum + row.ruby; });
-    EXPECT_EQ(limits.GrantLimit("CO")->PerCall, levelTrack);
+    // The other single grant of cores is the management character's ad copy: one of its three slots.
+    int cashCores = 0;
+    for (const Cash_SpecialReward& row : Player().Total_Reward->cash_SpecicalReward)
+        cashCores = std::max({cashCores, row.core1, row.core2, row.core3});
+    EXPECT_GT(cashCores, 0);
+    EXPECT_EQ(limits.GrantLimit("CO")->PerCall, std::max(levelTrack, cashCores));
     for (const ProductElement& product : Player().Total_Product->Entities_ProductElements) {
         if (product.productKey == Productkey::Battey_1_Admob) {
             EXPECT_EQ(limits.GrantLimit("BA")->PerCall, product.value / 5);

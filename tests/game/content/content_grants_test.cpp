@@ -139,7 +139,10 @@ TEST_F(ContentGrantsTest, TheFreeGrantLimitsHoldEverySourcesLargestGrant) {
         for (const auto& row : rewards.cash_SpecicalReward)
             if (row.chapter == chapter)
                 goldCell = std::max({goldCell, int64_t{row.gold1}, int64_t{row.gold2}, int64_t{row.gold3}});
-        run.Add("GoldNum", goldCell * StageCount(chapter));
+        // Every stage's pick at its best slot, and the supply plane's coins (one plane a run: the supply
+        // character comes once, and its drop of gold and experience is 100).
+        constexpr int64_t kSupplyPlaneGold = 100;
+        run.Add("GoldNum", goldCell * StageCount(chapter) + kSupplyPlaneGold);
         // Stages count from 0, the experience table's rows by position.
         for (int stage = 0; stage < StageCount(chapter); ++stage)
             run.Add("UserLevel", Player().GetClearUserLevelExp(chapter, stage));
