@@ -90,8 +90,9 @@ json GrantRewards(ServerFunctionContext& context, const ItemTable& table, const 
     const std::vector<ItemInstance> inventory = context.GetInventory();
     std::vector<ItemGrant> grants;
     for (const auto& [itemId, count] : stacks) {
+        const std::string& id = itemId;  // a structured binding cannot be captured by every compiler we build with
         const auto owned = std::find_if(inventory.begin(), inventory.end(), [&](const ItemInstance& item) {
-            return item.ItemId == itemId && item.ItemClass != "RoboPart" && item.ItemClass != "Pilot";
+            return item.ItemId == id && item.ItemClass != "RoboPart" && item.ItemClass != "Pilot";
         });
         if (owned != inventory.end()) {
             const int64_t total = std::min(kIntMax, StoredCount(*owned) + count);

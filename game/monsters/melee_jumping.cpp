@@ -16,21 +16,6 @@
 
 using engine::Vector3;
 
-namespace {
-
-// The kinds below strike through the enter action of their attack volume.
-void BindAttack(MeleeMonster& monster) {
-    if (!monster.colliderCheck) {
-        engine::Debug::LogError(monster.name() + " has no attack volume (colliderCheck) and cannot strike");
-        return;
-    }
-    monster.colliderCheck->enterTriggerAction = [&monster](engine::Collider* other) {
-        return monster.AttackEnter(other);
-    };
-}
-
-}  // namespace
-
 // ---- MeleeJumping --------------------------------------------------------------------------------------
 
 void MeleeJumping::DeclareFields(engine::FieldTable<MeleeJumping>& f) {
@@ -38,7 +23,7 @@ void MeleeJumping::DeclareFields(engine::FieldTable<MeleeJumping>& f) {
 }
 
 void MeleeJumping::OnStart() {
-    BindAttack(*this);
+    BindAttackEnter();
     MeleeMonster::OnStart();
 }
 
@@ -115,7 +100,7 @@ void MeleeJumpingNoneTarget::DeclareFields(engine::FieldTable<MeleeJumpingNoneTa
 
 void MeleeJumpingNoneTarget::OnStart() {
     MeleeMonster::OnStart();
-    BindAttack(*this);
+    BindAttackEnter();
     moveDir = UtilityTool::Get().GetRandomDir_InStage(transform()->position(), 4);
 }
 
@@ -166,7 +151,7 @@ void MeleeJumpingRush::DeclareFields(engine::FieldTable<MeleeJumpingRush>& f) {
 
 void MeleeJumpingRush::OnStart() {
     MeleeMonster::OnStart();
-    BindAttack(*this);
+    BindAttackEnter();
     // Not normalised: the first stretch may run slower than moveSpeed.
     engine::Random& random = engine::Random::Game();
     const float r1 = random.Range(-1.0f, 1.0f);

@@ -1,6 +1,7 @@
 #include "game/monsters/melee_monster.h"
 
 #include "engine/animation/animator.h"
+#include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/math/quaternion.h"
@@ -127,6 +128,22 @@ engine::Routine MeleeMonster::Run() {
 }
 
 // ---- shared steps --------------------------------------------------------------------------------------
+
+void MeleeMonster::BindAttackEnter() {
+    if (!colliderCheck) {
+        engine::Debug::LogError(name() + " has no attack volume (colliderCheck) and cannot strike");
+        return;
+    }
+    BindAttackVolume([this](engine::Collider* other) { return AttackEnter(other); });
+}
+
+void MeleeMonster::BindAttackVolume(std::function<bool(engine::Collider*)> hit) {
+    if (colliderCheck) colliderCheck->enterTriggerAction = std::move(hit);
+}
+
+bool MeleeMonster::PlainMeleeHit(engine::Collider* other, float dmg) {
+    return !destroyed && ColliderEnter(other, dmg, Infos::AtkType::Melee);
+}
 
 bool MeleeMonster::InAnimatorState(std::string_view stateName) {
     return animator && animator->GetCurrentAnimatorStateInfo(0).IsName(stateName);

@@ -4,6 +4,7 @@
 // toward the point the navigation agent steers to, and the steps the melee kinds share inside their own
 // state routines (spawn wait, decision, chase, wall bounce, stuck turn), kept here as operations so the
 // kinds and the boss children built on them run one copy.
+#include <functional>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -66,6 +67,13 @@ public:
     virtual engine::Routine Run();
 
     // ---- steps the melee kinds share ----
+    // Binds AttackEnter as the enter action of the attack volume; without a volume it logs that the
+    // monster cannot strike.
+    void BindAttackEnter();
+    // Binds hit as the enter action of the attack volume when there is one.
+    void BindAttackVolume(std::function<bool(engine::Collider*)> hit);
+    // A melee hit of dmg on other's unit when it is the robot's and alive, without the lightning freeze.
+    bool PlainMeleeHit(engine::Collider* other, float dmg);
     // Whether layer 0 of the animator is in the state of that name (false without an animator).
     bool InAnimatorState(std::string_view name);
     // One physics step, then one more while the animator is in "Spawn".

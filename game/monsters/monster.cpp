@@ -382,13 +382,16 @@ engine::Routine Monster::FocusRoutine(float focusTime, float angleSpeed) {
 
 // ---- speed factors -------------------------------------------------------------------------------------
 
-int Monster::AddSpeedFactor(float factor) {
+int Monster::AddSpeedFactor(float factor, SpeedScope scope) {
     if (speedFactors_.empty()) {
         unmodifiedMoveSpeed_ = moveSpeed;
-        if (nvAgent) unmodifiedAgentSpeed_ = nvAgent->speed;
+        if (nvAgent) {
+            unmodifiedAgentSpeed_ = nvAgent->speed;
+            unmodifiedAgentAcceleration_ = nvAgent->acceleration;
+        }
     }
     const int token = nextSpeedToken_++;
-    speedFactors_.push_back({token, factor});
+    speedFactors_.push_back({token, factor, scope});
     ApplySpeedFactors();
     return token;
 }
@@ -402,10 +405,21 @@ void Monster::RemoveSpeedFactor(int token) {
 }
 
 void Monster::ApplySpeedFactors() {
-    float product = 1;
-    for (const SpeedFactor& f : speedFactors_) product *= f.factor;
-    moveSpeed = speedFactors_.empty() ? unmodifiedMoveSpeed_ : unmodifiedMoveSpeed_ * product;
-    if (nvAgent) nvAgent->speed = speedFactors_.empty() ? unmodifiedAgentSpeed_ : unmodifiedAgentSpeed_ * product;
+    float move = 1;
+    float agentSpeed = 1;
+    float acceleration = 1;
+    for (const SpeedFactor& f : speedFactors_) {
+        agentSpeed *= f.factor;
+        if (f.scope == SpeedScope::MoveAndAgentSpeed)
+            move *= f.factor;
+        else
+            acceleration *= f.factor;
+    }
+    moveSpeed = unmodifiedMoveSpeed_ * move;
+    if (nvAgent) {
+        nvAgent->speed = unmodifiedAgentSpeed_ * agentSpeed;
+        nvAgent->acceleration = unmodifiedAgentAcceleration_ * acceleration;
+    }
 }
 
 // ---- pause ---------------------------------------------------------------------------------------------

@@ -197,10 +197,15 @@ public:
     void FocusPlayer(float focusTime, float angleSpeed);
     engine::Routine FocusRoutine(float focusTime, float angleSpeed);
 
-    // Multiplies moveSpeed and the agent's speed by factor until RemoveSpeedFactor with the returned
-    // token. Overlapping factors multiply; the speeds are always worked out from the values before the
-    // first factor, so they return exactly when the last one ends.
-    int AddSpeedFactor(float factor);
+    // What a speed factor multiplies.
+    enum class SpeedScope {
+        MoveAndAgentSpeed,          // moveSpeed and the agent's speed
+        AgentSpeedAndAcceleration,  // the agent's speed and acceleration (a charge by agent)
+    };
+    // Multiplies the speeds of its scope by factor until RemoveSpeedFactor with the returned token.
+    // Overlapping factors multiply; the speeds are always worked out from the values before the first
+    // factor, so they return exactly when the last one ends.
+    int AddSpeedFactor(float factor, SpeedScope scope = SpeedScope::MoveAndAgentSpeed);
     void RemoveSpeedFactor(int token);
 
     // ---- pause ----
@@ -251,10 +256,12 @@ private:
     struct SpeedFactor {
         int token;
         float factor;
+        SpeedScope scope;
     };
     std::vector<SpeedFactor> speedFactors_;
     int nextSpeedToken_ = 1;
     float unmodifiedMoveSpeed_ = 0;
     float unmodifiedAgentSpeed_ = 0;
+    float unmodifiedAgentAcceleration_ = 0;
     bool loggedNoAnimator_ = false;
 };
