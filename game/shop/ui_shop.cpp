@@ -10,7 +10,7 @@ void UIShop::GetStoreItems() {
     auto failed = [self](const std::string& why) {
         engine::Debug::LogError("Error Store Items: " + why);
         if (self && !self->storeItems)
-            Managers::GameManager::GetManager()->StartRoutine(ReconnetStoreItems(self), "ReconnetStoreItems");
+            Managers::GameManager::GetManager()->StartRoutine(self->ReconnetStoreItems(self), "ReconnetStoreItems");
     };
     if (!player.backendClient) {
         failed("no backend");
@@ -24,9 +24,9 @@ void UIShop::GetStoreItems() {
         [failed](const backend::BackendError& error) { failed(error.ErrorReport()); });
 }
 
-engine::Routine UIShop::ReconnetStoreItems(engine::Ref<UIShop> shop) {
+engine::Routine UIShop::ReconnetStoreItems(engine::Ref<UIShop> self) {
     co_await engine::WaitForSecondsRealtime(kReconnectSeconds);
-    if (shop && !shop->storeItems) shop->GetStoreItems();
+    if (self && !self->storeItems) self->GetStoreItems();
 }
 
 const backend::StoreItem* UIShop::FindStoreItem(const std::string& itemId) const {

@@ -30,8 +30,8 @@ public:
 
 private:
     // The shop's panel is hidden most of the time and a hidden object runs no routine, so the next
-    // attempt waits on the game manager, which is always there.
-    static engine::Routine ReconnetStoreItems(engine::Ref<UIShop> shop);
+    // attempt waits on the game manager, which is always there; `self` tells whether the shop still is.
+    engine::Routine ReconnetStoreItems(engine::Ref<UIShop> self);
 };
 
 // The sign-up offer and the chapter offers, popups standing in the lobby. What they show is the shop's;

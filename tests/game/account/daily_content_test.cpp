@@ -174,12 +174,13 @@ TEST_F(DailyContentTest, TheContentReadIsRetriedAndABadKeyEmptiesOnlyItsTable) {
     EXPECT_EQ(Player().DailyMissionDatas.size(), 7u);
     for (int i = 0; i < 3; ++i) client->FailNext("ReadGameData", InjectedFault::TransportFailure);
     Player().GetTitleContentData(CountSuccess(), CountFailure());
-    Settle();
+    // Each try is sent from the failure of the one before, so it waits for the outcome, not for the queue.
+    EXPECT_TRUE(Pump([&] { return successes + failures > 0; }));
     EXPECT_EQ(successes, 1) << "the fourth try reads";
     EXPECT_TRUE(LoggedText("Content data: 176 achievements, 15 missions, 7 today"));
     for (int i = 0; i < 4; ++i) client->FailNext("ReadGameData", InjectedFault::TransportFailure);
     Player().GetTitleContentData(CountSuccess(), CountFailure());
-    Settle();
+    EXPECT_TRUE(Pump([&] { return successes + failures > 1; }));
     EXPECT_EQ(failures, 1);
     EXPECT_TRUE(Logged(engine::LogLevel::Error, "Achievements Error"));
 
