@@ -162,6 +162,11 @@ Served* MakeService() {
         backend::Operation::SignInWithDeviceId, "", {{"DeviceId", "fuzz-device"}, {"CreateAccount", true}});
     if (signedIn.status != 200) korvane_fuzz::Fail("the device sign-in failed: " + signedIn.body.dump());
     made->session = signedIn.body["data"].value("SessionTicket", "");
+    // A player's first request of a day writes the day's start; made here, it is part of the image, and
+    // under the fixed clock no input starts another day.
+    const backend::ServiceResponse firstRead =
+        made->service->Handle(backend::Operation::ReadServerTime, made->session, nlohmann::json::object());
+    if (firstRead.status != 200) korvane_fuzz::Fail("the first read failed: " + firstRead.body.dump());
     made->image = (folder / "signed-in.db").string();
     CopyDatabase(options.databasePath, made->image);
     made->stored = std::make_unique<StoredState>(options.databasePath);
