@@ -4,6 +4,7 @@
 
 #include "backend/functions/reward_grant.h"
 #include "backend/protocol/operations.h"
+#include "backend/protocol/records.h"
 #include "backend/service/service_error.h"
 #include "backend/service/validation.h"
 
@@ -11,10 +12,6 @@ namespace backend {
 namespace {
 
 using nlohmann::json;
-
-constexpr int kOpen = 0;
-constexpr int kReached = 1;
-constexpr int kClaimed = 2;
 
 // The reward columns of an achievement row and the item each pays.
 constexpr std::pair<const char*, const char*> kRewardColumns[] = {
@@ -52,13 +49,13 @@ json StoredProgress(ServerFunctionContext& context) {
 json& EntryOf(json& list, const std::string& type) {
     for (json& entry : list)
         if (entry.is_object() && entry.value("type", json()) == json(type)) return entry;
-    list.push_back({{"type", type}, {"progressIDX", kOpen}});
+    list.push_back({{"type", type}, {"progressIDX", kAchievementOpen}});
     return list.back();
 }
 
 int ProgressOf(const json& entry) {
-    const json value = entry.value("progressIDX", json(kOpen));
-    return value.is_number_integer() ? value.get<int>() : kOpen;
+    const json value = entry.value("progressIDX", json(kAchievementOpen));
+    return value.is_number_integer() ? value.get<int>() : kAchievementOpen;
 }
 
 std::string RequireType(const json& rows, const json& value) {
@@ -78,7 +75,7 @@ json UpdateAchievements(ServerFunctionContext& context) {
     for (const json& value : *types) {
         json& entry = EntryOf(list, RequireType(rows, value));
         // Only an open achievement is reached; a claimed one stays claimed.
-        if (ProgressOf(entry) == kOpen) entry["progressIDX"] = kReached;
+        if (ProgressOf(entry) == kAchievementOpen) entry["progressIDX"] = kAchievementReached;
     }
     context.SetPlayerData({{kUserAchievementsKey, list.dump()}});
     return json{{"result", true}};
@@ -90,11 +87,11 @@ json RewardAchievement(ServerFunctionContext& context, const ItemTable& table) {
     const std::string type = RequireType(rows, argument.value("Type", json()));
     json list = StoredProgress(context);
     json& entry = EntryOf(list, type);
-    if (ProgressOf(entry) != kReached) {
+    if (ProgressOf(entry) != kAchievementReached) {
         Refuse("the achievement \"" + type + "\" is " +
-               (ProgressOf(entry) == kClaimed ? "claimed" : "not reached"));
+               (ProgressOf(entry) == kAchievementClaimed ? "claimed" : "not reached"));
     }
-    entry["progressIDX"] = kClaimed;
+    entry["progressIDX"] = kAchievementClaimed;
     context.SetPlayerData({{kUserAchievementsKey, list.dump()}});
     const json& row = *FindRow(rows, type);
     RewardLines lines;

@@ -19,6 +19,11 @@ inline constexpr std::array<std::string_view, 10> kCurrencyCodes = {"CO", "GD", 
                                                                     "RR", "PN", "PR", "RC", "RT"};
 bool IsCurrencyCode(std::string_view code);
 
+// An achievement's progress as the account stores it: open, reached (its reward waits), claimed.
+inline constexpr int kAchievementOpen = 0;
+inline constexpr int kAchievementReached = 1;
+inline constexpr int kAchievementClaimed = 2;
+
 // The catalogue and store every client call names unless it says otherwise.
 inline constexpr std::string_view kDefaultCatalogVersion = "ver_0.1";
 

@@ -16,6 +16,12 @@ void Send(SceneObject* object, Call call) {
     SendToHandlers<H>(object, call);
 }
 
+// A copy of the focused fields: ending an edit takes a field off the list.
+std::vector<Ref<TextInput>> FocusedFields() {
+    const std::vector<TextInput*>& focused = TextInput::Focused();
+    return {focused.begin(), focused.end()};
+}
+
 SceneObject* TopHit(Vector2 position) {
     auto hits = RaycastInterface(position);
     return hits.empty() ? nullptr : hits.front();
@@ -34,15 +40,19 @@ InterfaceSystem& InterfaceSystem::Install() {
 
 void InterfaceSystem::RunStage(FrameStage stage) {
     if (stage != FrameStage::Interface) return;
-    for (Canvas* canvas : FindObjectsOfType<Canvas>())
-        if (!canvas->sceneObject()->parent()) {
+    // Only a scene's root canvases fill the screen and lay out their trees.
+    for (Scene* scene : Engine::Get().loadedScenes())
+        for (SceneObject* root : scene->GetRootObjects()) {
+            if (!root->activeInHierarchy()) continue;
+            Canvas* canvas = root->GetComponent<Canvas>();
+            if (!canvas) continue;
             canvas->FitToScreen(UiScreen::size());
-            if (RectTransform* rect = canvas->sceneObject()->rectTransform()) LayoutRebuilder::Rebuild(*rect);
+            if (RectTransform* rect = root->rectTransform()) LayoutRebuilder::Rebuild(*rect);
         }
 
-    // The focused text fields take the frame's typing.
-    for (TextInput* field : FindObjectsOfType<TextInput>()) {
-        if (!field->isFocused()) continue;
+    // The focused text fields take the frame's typing (a field that ends its edit leaves the list).
+    for (const Ref<TextInput>& field : FocusedFields()) {
+        if (!field || !field->isFocused()) continue;
         std::string typed;
         if (Input::GetKeyDown(KeyCode::Backspace)) typed += '\b';
         typed += Input::inputString();
@@ -98,8 +108,8 @@ void InterfaceSystem::PointerPressed(int id, Vector2 position) {
     e.dragged = nullptr;
     Send<PointerDownHandler>(pressed, [&](auto& h) { h.OnPointerDown(e); });
     // A press anywhere else ends the edit of a focused text field.
-    for (TextInput* field : FindObjectsOfType<TextInput>())
-        if (field->isFocused() && field->sceneObject() != state.clickTarget.get()) field->EndEdit();
+    for (const Ref<TextInput>& field : FocusedFields())
+        if (field && field->sceneObject() != state.clickTarget.get()) field->EndEdit();
 }
 
 void InterfaceSystem::PointerMoved(int id, Vector2 position) {

@@ -1,5 +1,7 @@
 #include "engine/ui/text_input.h"
 
+#include <algorithm>
+
 #include "engine/ui/utf8.h"
 
 namespace engine {
@@ -29,12 +31,15 @@ void TextInput::OnFieldsLoaded() {
 }
 
 void TextInput::Focus() {
-    if (interactable && isLive()) focused_ = true;
+    if (focused_ || !interactable || !isLive()) return;
+    focused_ = true;
+    focusedFields_.push_back(this);
 }
 
 void TextInput::EndEdit() {
     if (!focused_) return;
     focused_ = false;
+    std::erase(focusedFields_, this);
     onEndEdit.Invoke(text_);
 }
 
@@ -59,5 +64,7 @@ void TextInput::Type(std::string_view typed) {
 void TextInput::OnPointerClick(PointerEvent&) { Focus(); }
 
 void TextInput::OnNotLive() { EndEdit(); }
+
+TextInput::~TextInput() { std::erase(focusedFields_, this); }
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 // change and for the end of an edit (Return, or losing focus).
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/ui/pointer_events.h"
@@ -33,6 +34,9 @@ public:
 
     bool isFocused() const { return focused_; }
     void Focus();
+    // The fields focused now, in the order they took focus: the interface hands them the frame's typing
+    // without searching the scenes for fields every frame.
+    static const std::vector<TextInput*>& Focused() { return focusedFields_; }
     // Ends the edit: onEndEdit with the text.
     void EndEdit();
     // Typed text while focused: characters are added up to the limit, a backspace takes the last
@@ -42,12 +46,14 @@ public:
     void OnPointerClick(PointerEvent& event) override;
     void OnFieldsLoaded() override;
     void OnNotLive() override;
+    ~TextInput() override;
 
 private:
     std::string Limited(std::string_view text) const;
     std::string text_;
     int characterLimit_ = 0;
     bool focused_ = false;
+    inline static std::vector<TextInput*> focusedFields_;
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 // functions, and the ladders the game's events climb.
 #include <algorithm>
 
+#include "backend/protocol/records.h"
 #include "engine/core/log.h"
 #include "game/account/player_info.h"
 
@@ -10,10 +11,6 @@ namespace Infos {
 namespace {
 
 using nlohmann::json;
-
-constexpr int kOpen = 0;
-constexpr int kReached = 1;
-constexpr int kClaimed = 2;
 
 AchievementsType TypeAt(int value) {
     return static_cast<AchievementsType>(value);
@@ -49,7 +46,7 @@ void ClimbChapterLadder(PlayerInfo& account, int mode, int chapter, int stage, b
     if (chapter < 1 || chapter > kLastChapter) return;
     std::vector<AchievementsType> reached;
     const auto reachIfOpen = [&](int value) {
-        if (account.AchievementProgress(TypeAt(value)) != kOpen) return false;
+        if (account.AchievementProgress(TypeAt(value)) != backend::kAchievementOpen) return false;
         reached.push_back(TypeAt(value));
         return true;
     };
@@ -67,13 +64,13 @@ void ClimbChapterLadder(PlayerInfo& account, int mode, int chapter, int stage, b
 }  // namespace
 
 int PlayerInfo::AchievementProgress(AchievementsType type) const {
-    if (!user) return kOpen;
+    if (!user) return backend::kAchievementOpen;
     const auto found = user->AchievementsInfos.find(type);
-    return found == user->AchievementsInfos.end() ? kOpen : found->second;
+    return found == user->AchievementsInfos.end() ? backend::kAchievementOpen : found->second;
 }
 
 void PlayerInfo::UpdateAchievements(AchievementsType type, Action after, Action failed) {
-    if (!user || AchievementProgress(type) != kOpen) return;
+    if (!user || AchievementProgress(type) != backend::kAchievementOpen) return;
     engine::Ref<PlayerInfo> self(this);
     UpdateAchievements(
         std::vector<AchievementsType>{type},
@@ -89,7 +86,7 @@ void PlayerInfo::UpdateAchievements(const std::vector<AchievementsType>& types, 
     if (!record || types.empty()) return;
     json names = json::array();
     for (AchievementsType type : types) {
-        record->AchievementsInfos[type] = kReached;
+        record->AchievementsInfos[type] = backend::kAchievementReached;
         names.push_back(NameOf(type));
     }
     engine::Ref<PlayerInfo> self(this);
@@ -98,8 +95,8 @@ void PlayerInfo::UpdateAchievements(const std::vector<AchievementsType>& types, 
         if (!self || !self->user) return;
         for (AchievementsType type : types) {
             auto found = self->user->AchievementsInfos.find(type);
-            if (found != self->user->AchievementsInfos.end() && found->second == kReached)
-                found->second = kOpen;
+            if (found != self->user->AchievementsInfos.end() && found->second == backend::kAchievementReached)
+                found->second = backend::kAchievementOpen;
         }
     };
     CallFunction(
@@ -123,16 +120,16 @@ void PlayerInfo::UpdateAchievements(const std::vector<AchievementsType>& types, 
 
 void PlayerInfo::RewardAchievement(AchievementsType type, Action after, Action failed) {
     User* record = GetUser();
-    if (!record || AchievementProgress(type) != kReached) return;
-    record->AchievementsInfos[type] = kClaimed;
+    if (!record || AchievementProgress(type) != backend::kAchievementReached) return;
+    record->AchievementsInfos[type] = backend::kAchievementClaimed;
     engine::Ref<PlayerInfo> self(this);
     ClaimReward("RewardAchievement", nlohmann::ordered_json{{"Type", NameOf(type)}}, nullptr,
                 std::move(after), [self, type, failed](bool) {
                     engine::Debug::LogError("RewardAchievement Error");
                     if (self && self->user) {
                         auto found = self->user->AchievementsInfos.find(type);
-                        if (found != self->user->AchievementsInfos.end() && found->second == kClaimed)
-                            found->second = kReached;
+                        if (found != self->user->AchievementsInfos.end() && found->second == backend::kAchievementClaimed)
+                            found->second = backend::kAchievementReached;
                     }
                     if (failed) failed();
                 });
@@ -144,7 +141,7 @@ void PlayerInfo::CheckAchievements_PartLevelUps(int level) {
     // PART_LEVELUP_1 always, then PART_LEVELUP_5 .. _55 (values 2 .. 12) at levels 5 .. 55.
     for (int value = 1; value <= 12; ++value) {
         const int needed = value == 1 ? 0 : (value - 1) * 5;
-        if (level >= needed && AchievementProgress(TypeAt(value)) == kOpen) {
+        if (level >= needed && AchievementProgress(TypeAt(value)) == backend::kAchievementOpen) {
             UpdateAchievements(TypeAt(value));
             return;
         }
@@ -153,7 +150,7 @@ void PlayerInfo::CheckAchievements_PartLevelUps(int level) {
 
 void PlayerInfo::CheckAchievements_GetPilot(const std::string& pilotName) {
     const PilotLadder* ladder = LadderOf(pilotName);
-    if (ladder && AchievementProgress(ladder->get) == kOpen) UpdateAchievements(ladder->get);
+    if (ladder && AchievementProgress(ladder->get) == backend::kAchievementOpen) UpdateAchievements(ladder->get);
 }
 
 void PlayerInfo::CheckAchievements_LevelUpPilot(const std::string& pilotName, int level) {
@@ -161,7 +158,7 @@ void PlayerInfo::CheckAchievements_LevelUpPilot(const std::string& pilotName, in
     if (!ladder) return;
     for (int rung = 0; rung < 11; ++rung) {
         const AchievementsType type = TypeAt(ladder->firstLevelRung + rung);
-        if (level >= (rung + 1) * 5 && AchievementProgress(type) == kOpen) {
+        if (level >= (rung + 1) * 5 && AchievementProgress(type) == backend::kAchievementOpen) {
             UpdateAchievements(type);
             return;
         }
@@ -172,7 +169,7 @@ void PlayerInfo::CheckAchievements_DisPatch(int count) {
     // FIRST_DISPATCH (85) past 0, then DISPATCH_5 .. _50 (86 .. 95) past 5 .. 50.
     for (int rung = 0; rung <= 10; ++rung) {
         const AchievementsType type = TypeAt(85 + rung);
-        if (count > rung * 5 && AchievementProgress(type) == kOpen) {
+        if (count > rung * 5 && AchievementProgress(type) == backend::kAchievementOpen) {
             UpdateAchievements(type);
             return;
         }
@@ -182,7 +179,7 @@ void PlayerInfo::CheckAchievements_DisPatch(int count) {
 void PlayerInfo::CheckAchievements_GlobalStage(int stage) {
     for (int rung = 1; rung <= 10; ++rung) {
         const AchievementsType type = TypeAt(369 + rung);
-        if (stage > rung && AchievementProgress(type) == kOpen) {
+        if (stage > rung && AchievementProgress(type) == backend::kAchievementOpen) {
             UpdateAchievements(type);
             return;
         }

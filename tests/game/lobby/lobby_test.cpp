@@ -5,6 +5,7 @@
 #include "engine/core/text_format.h"
 #include "engine/ui/text_input.h"
 #include "game/lobby/chapter_rules.h"
+#include "game/lobby/lobby_scene.h"
 #include "game/lobby/lobby_fixture.h"
 #include "game/lobby/ui_chapter.h"
 #include "game/lobby/ui_select_character.h"
@@ -12,6 +13,7 @@
 #include "game/lobby/ui_select_nick_name.h"
 #include "game/lobby/ui_tab_screens.h"
 #include "game/ranked/ui_global_battle.h"
+#include "game/shop/gacha_main.h"
 #include "game/shop/ui_battery.h"
 #include "game/shop/ui_shop.h"
 
@@ -33,6 +35,7 @@ protected:
         UIPilot::playPilotSound = {};
         UIShop_Popup_Sign::onPopUp = {};
         UIChapter::achievementTable = {};
+        Gacha_Main::show = {};
         LobbyTest::TearDown();
     }
     void Confirm(const char* screen, const std::string& typed) {
@@ -301,6 +304,136 @@ TEST_F(LobbyScreensTest, ThePilotTabGreetsOnceAndTheRankedButtonNeedsLevel25) {
     EXPECT_EQ(ranked, 1);
 }
 
+// The paper count-down, started each time the lobby shows, ticks the backend's recharge time once a
+// second while papers were spent, and stops at once while they are full.
+TEST_F(LobbyScreensTest, ThePaperCountDownTicksWhilePapersAreSpentAndStopsWhenFull) {
+    Record().IsShowPopup = false;
+    UILobby* lobby = LoadLobby();
+    ASSERT_NE(lobby, nullptr);
+    auto secondsTicked = [&] {
+        lobby->sceneObject()->SetActive(false);
+        lobby->sceneObject()->SetActive(true);
+        Answered();  // the full battery's count-down reads the balances (and the paper's time) once
+        const engine::TimeSpan before = Record().PaperTimer;
+        for (int i = 0; i < 3 * 60 + 30; ++i) Frame();
+        return (before - Record().PaperTimer).Ticks() / engine::TimeSpan::kTicksPerSecond;
+    };
+    ASSERT_EQ(Record().PaperCount, UILobby::kPaperMax);
+    EXPECT_LE(secondsTicked(), 1) << "full: at most the tick of the frame that saw it full";
+
+    Player().UpdateUserInfo(0, 0, 50, lobby, nullptr);
+    Answered();
+    Player().UpdateUserCurrency();
+    Answered();
+    ASSERT_EQ(Record().PaperCount, UILobby::kPaperMax - 50);
+    ASSERT_GT(Record().PaperTimer.TotalSeconds(), 5) << "the backend's recharge time";
+    const int64_t ticked = secondsTicked();
+    EXPECT_GE(ticked, 3);
+    EXPECT_LE(ticked, 4);
+}
+
+// The company screen lists each account level's paper rewards (gold and experience, each only when
+// there is some) and closes on a tap anywhere.
+TEST_F(LobbyScreensTest, TheCompanyScreenListsEachLevelsRewardsAndClosesOnATap) {
+    Record().IsShowPopup = false;
+    auto& rows = Player().UserLevelInfos->Entities_UserLevelInfo;
+    rows.clear();
+    for (const auto& [gold, exp] : std::vector<std::pair<int, int>>{{100, 0}, {0, 50}, {300, 20}}) {
+        Infos::UserLevel_Info row;
+        row.level = static_cast<int>(rows.size()) + 1;
+        row.gold = gold;
+        row.userExp = exp;
+        rows.push_back(row);
+    }
+    ASSERT_NE(LoadLobby(), nullptr);
+    engine::Ref<UICompanyInfo> info = UICompanyInfo::Create();
+    ASSERT_TRUE(info);
+    Frame();
+    ASSERT_GE(info->rewardTexts.size(), 3u);
+    const std::string head = "[" + Text(UIText::PAPERREWARD) + "]\n";
+    EXPECT_EQ(info->rewardTexts[0]->text, head + Text(UIText::SHOP_GOLD) + " 100\n");
+    EXPECT_EQ(info->rewardTexts[1]->text, head + Text(UIText::EXP) + " 50");
+    EXPECT_EQ(info->rewardTexts[2]->text, head + Text(UIText::SHOP_GOLD) + " 300\n" + Text(UIText::EXP) + " 20");
+    Frame();
+    EXPECT_TRUE(info);
+    engine::Input::SetMouseButton(0, true);
+    Frame();
+    engine::Input::SetMouseButton(0, false);
+    EXPECT_TRUE(RunUntil([&] { return !info || !info->sceneObject()->activeInHierarchy(); }, 1));
+}
+
+// Currency icons fly from a point to the header's counter of their kind, one every 10-15 ms, and each
+// arrival plays the counter's animation; a kind without a counter flies nothing.
+TEST_F(LobbyScreensTest, RetainIconsFlyToTheirCounterAndPlayItsAnimation) {
+    Record().IsShowPopup = false;
+    UILobby* lobby = LoadLobby();
+    ASSERT_NE(lobby, nullptr);
+    engine::Transform* start = lobby->uiMainParent.get();
+    const UILobby::RetainInfo* coin = nullptr;
+    for (const UILobby::RetainInfo& info : lobby->retainInfos)
+        if (info.retainType == UIRetain::RetainType::Coin) coin = &info;
+    ASSERT_TRUE(coin && coin->retainAni && coin->retainTarget);
+    EXPECT_FALSE(coin->retainAni->isPlaying());
+
+    lobby->RetainEffect(UIRetain::RetainType::Exp, start, 3);
+    lobby->RetainEffect(UIRetain::RetainType::Coin, start, 5);
+    int most = 0;
+    bool played = false;
+    RunUntil(
+        [&] {
+            most = std::max(most, CountShown("UIRetain"));
+            played = played || coin->retainAni->isPlaying();
+            return played && CountShown("UIRetain") == 0;
+        },
+        6);
+    EXPECT_EQ(most, 5) << "five coins in flight at once, no experience icons";
+    EXPECT_TRUE(played);
+    EXPECT_EQ(CountShown("UIRetain"), 0) << "each is gone on arrival";
+}
+
+// A draw's show ends with the draw's own step, then frees the lobby's loading panel and hides the lobby's
+// cameras, light and interface for the show's scene; without the show nothing of the lobby changes.
+TEST_F(LobbyScreensTest, ADrawsShowEndsByHidingTheLobbyForItsScene) {
+    Record().IsShowPopup = false;
+    UILobby* lobby = LoadLobby();
+    ASSERT_NE(lobby, nullptr);
+    engine::SceneObject* sceneObject = engine::SceneObject::Find("LobbyScene");
+    LobbyScene* scene = sceneObject ? sceneObject->GetComponent<LobbyScene>() : nullptr;
+    ASSERT_TRUE(scene && scene->gacha && scene->mainCamera && scene->light && scene->lobbyCanvas);
+    std::function<void()> showStep;
+    int shows = 0;
+    Gacha_Main::show = [&](Gacha_Main&, const auto&, const backend::StoreItem*, std::function<void()> step,
+                           std::function<void()>) {
+        ++shows;
+        showStep = std::move(step);
+    };
+    int after = 0;
+    lobby->SetLoadingPanel(true);
+    scene->OnClickGacha({}, nullptr, [&] { ++after; }, nullptr);
+    ASSERT_EQ(shows, 1);
+    EXPECT_EQ(after, 0);
+    EXPECT_TRUE(scene->lobbyCanvas->sceneObject()->activeInHierarchy()) << "the lobby stays until the show is on";
+    ASSERT_TRUE(showStep);
+    showStep();
+    EXPECT_EQ(after, 1);
+    EXPECT_FALSE(lobby->loadingPanel->activeInHierarchy());
+    for (engine::Component* part : std::initializer_list<engine::Component*>{
+             scene->mainCamera.get(), scene->lobbyCanvas.get()})
+        EXPECT_FALSE(part->sceneObject()->activeInHierarchy());
+    EXPECT_FALSE(scene->light->activeInHierarchy());
+    scene->SetLobbyObject(true);
+    EXPECT_TRUE(scene->lobbyCanvas->sceneObject()->activeInHierarchy());
+
+    scene->gacha = nullptr;
+    const int errors = log.Count(engine::LogLevel::Error);
+    lobby->SetLoadingPanel(true);
+    scene->OnClickGacha({}, nullptr, [&] { ++after; }, nullptr);
+    EXPECT_EQ(after, 1);
+    EXPECT_TRUE(lobby->loadingPanel->activeInHierarchy());
+    EXPECT_TRUE(scene->lobbyCanvas->sceneObject()->activeInHierarchy());
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), errors + 1) << "the missing show is logged";
+}
+
 TEST_F(LobbyScreensTest, AStoreThatNeverLoadsFreesTheLobbyAfterTenSeconds) {
     Record().IsShowPopup = false;
     UILobby* lobby = LoadLobby();
@@ -326,12 +459,23 @@ TEST_F(LobbyScreensTest, AFailedStoreReadIsSentAgainEveryThreeSeconds) {
             failed += line.text.find("Error Store Items") != std::string::npos;
         return failed;
     };
+    // Seconds of frames, then every read sent so far answered and its failure taken in.
+    auto runAnswered = [&](float seconds) {
+        for (float t = 0; t < seconds; t += 1.0f / 60) Frame();
+        Settle();
+        Frame();
+    };
     const int first = reads();
     EXPECT_GE(first, 1);
-    for (int i = 0; i < 150; ++i) Frame();
+    runAnswered(2.5f);
     EXPECT_EQ(reads(), first) << "not before 3 s";
-    EXPECT_TRUE(RunUntil([&] { return reads() == first + 1; }, 1));
-    EXPECT_TRUE(RunUntil([&] { return reads() == first + 2; }, 3.2f));
+    runAnswered(1);
+    EXPECT_EQ(reads(), first + 1);
+    // That failure came in between 3 and 3.5 s: the next read goes between 6 and 6.5 s.
+    runAnswered(2);
+    EXPECT_EQ(reads(), first + 1) << "the next one 3 s after this failure";
+    runAnswered(1.5f);
+    EXPECT_EQ(reads(), first + 2);
 }
 
 TEST_F(LobbyScreensTest, TheLobbyLeavesTheAccountWhenItGoes) {

@@ -1,15 +1,17 @@
-// The second melee monsters and the support monsters in a fight: every shipped template loads and runs, and
-// chapter 1's tracker, rush and flyer, placed from their layouts' records in the walled arena with the
-// robot, each hurt it and die to its hits with their coins; the battle scene's drone dies with chapter 1's
-// hearts.
+// The second melee monsters and the support monsters against the robot a battle builds: every shipped
+// template loads and runs, and chapter 1's tracker, rush and flyer, placed by their layouts' entries in the
+// walled arena of the layout's size, each hurt the robot and die to its hits with their coins; the battle
+// scene's drone dies with chapter 1's hearts.
 #include <string>
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/navigation/nav_mesh_agent.h"
 #include "engine/physics/collider.h"
+#include "game/combat/collider_check.h"
 #include "game/data/drop_tables.h"
 #include "game/monsters/buff_monster.h"
-#include "game/monsters/melee_layout_fixture.h"
+#include "game/monsters/fight_scene_fixture.h"
 #include "game/monsters/melee_chasers.h"
 #include "game/monsters/melee_wanderers.h"
 #include "game/monsters/mon_cross_beam.h"
@@ -18,22 +20,10 @@ namespace {
 
 using engine::Vector3;
 
-class ChaserFightSceneTest : public korvane_test::MeleeLayoutTest {
-public:
-    // Hits of the robot's kind, a few frames apart, until the monster is dead; how many it took.
-    int HitUntilDead(Monster& m) {
-        int hits = 0;
-        while (!m.destroyed && hits < 100) {
-            m.SetHit(Record(100, Infos::ObjectType::Player));
-            ++hits;
-            Frames(3);
-        }
-        return hits;
-    }
-};
+class ChaserFightSceneTest : public korvane_test::FightSceneTest {};
 
 TEST_F(ChaserFightSceneTest, EveryTemplateLoadsAndRunsItsFirstFrame) {
-    Arena();
+    ASSERT_TRUE(Arena("M"));
     const struct {
         const char* name;
         bool fly;
@@ -56,6 +46,7 @@ TEST_F(ChaserFightSceneTest, EveryTemplateLoadsAndRunsItsFirstFrame) {
         engine::LogCapture log;
         engine::Ref<Monster> m = FromTemplate<Monster>(c.name, {0, 0, 10});
         ASSERT_TRUE(m);
+        Frames(1);
         EXPECT_EQ(m->sceneObject()->name(), c.name);
         EXPECT_EQ(m->myType, Infos::ObjectType::Monster);
         EXPECT_EQ(m->positionType, c.fly ? MonsterPositionType::Fly : MonsterPositionType::Ground);
@@ -86,22 +77,21 @@ TEST_F(ChaserFightSceneTest, ChapterOnesChasersHurtTheRobotAndDieToItsHitsWithTh
     engine::Random::Game().Seed(3);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.prototype);
-        target->hits.clear();
+        robot->Status->Hp = robot->Status->Full_hp;
+        const float before = robot->Status->Hp;
         battle->drops.clear();
-        target->transform()->SetPosition({0, 0, 3});
-        engine::Ref<Monster> m = PlaceFromLayout(c.layout, c.prototype);
+        engine::Ref<Monster> m = PlaceFromChapterOne(c.prototype, {0, 0, 3}, c.layout);
         ASSERT_TRUE(m);
         EXPECT_EQ(m->sceneObject()->name().rfind(c.prototype, 0), 0u);
-        EXPECT_LT(RunUntil([&] { return !target->hits.empty(); }, 20), 20) << "never hurt the robot";
+        EXPECT_LT(RunUntil([&] { return robot->Status->Hp < before; }, 20), 20) << "never hurt the robot";
         ASSERT_TRUE(m);
         const float coins = m->coinCnt;
         EXPECT_GT(coins, 0);
-        EXPECT_GT(HitUntilDead(*m), 1);
+        ASSERT_TRUE(KillByHits(m));
         EXPECT_LT(RunUntil([&] { return !m; }, 6), 6);
         const std::string drop = "coins " + std::to_string(static_cast<int>(coins));
         ASSERT_FALSE(battle->drops.empty());
         EXPECT_EQ(battle->drops.front().rfind(drop, 0), 0u) << battle->drops.front();
-        ClearArena();
     }
 }
 
@@ -116,12 +106,12 @@ TEST_F(ChaserFightSceneTest, TheBattleScenesDroneDiesWithChapterOnesHearts) {
         korvane_test::ReadJsonFile(korvane_test::ContentRoot() / "builtin/Scenes/BattleScene.scene.json");
     const std::string dump = scene.dump();
     ASSERT_NE(dump.find("\"Models/Monster/HealingHeartDrone\""), std::string::npos);
-    Arena();
+    ASSERT_TRUE(Arena("M"));
     engine::Ref<MeleeNoneTarget> drone = FromTemplate<MeleeNoneTarget>("HealingHeartDrone", {0, 0, 8});
     ASSERT_TRUE(drone);
     EXPECT_TRUE(drone->isHealingHeartDrone);
     Frames(60);
-    HitUntilDead(*drone);
+    ASSERT_TRUE(KillByHits(drone));
     RunUntil([&] { return !drone; }, 4);
     ASSERT_FALSE(battle->drops.empty());
     EXPECT_EQ(battle->drops.front(), "3 hearts of 300 later");

@@ -96,17 +96,20 @@ protected:
     DropBattle* battle = nullptr;
     RoboPlayer* robot = nullptr;
 
-private:
-    bool Arena(const Infos::StageInfo& stage) {
-        auto* arena = RoboResources::Load<engine::TemplateAsset>(
-            std::string("Prefabs/Stage/Chapter1_BG_Stage_A_") + Infos::NameOf(stage.stageScale), "stage");
-        EXPECT_NE(arena, nullptr) << stage.name();
+    // Chapter 1's walled arena of a size ("S", "M", "L", ...), in place of the one before.
+    bool Arena(const std::string& scale) {
+        auto* arena =
+            RoboResources::Load<engine::TemplateAsset>("Prefabs/Stage/Chapter1_BG_Stage_A_" + scale, "stage");
+        EXPECT_NE(arena, nullptr) << scale;
         if (!arena) return false;
         if (arena_) engine::Destroy(arena_.get());
         arena_ = engine::Instantiate(arena->get());
         Frames(1);
         return true;
     }
+
+private:
+    bool Arena(const Infos::StageInfo& stage) { return Arena(std::string(Infos::NameOf(stage.stageScale))); }
     engine::Ref<engine::SceneObject> arena_;
 };
 
