@@ -4,6 +4,7 @@ const SkillFactory& SkillFactory::Game() {
     static const SkillFactory factory = [] {
         SkillFactory made;
         RegisterStatSpells(made);
+        RegisterElementSpells(made);
         return made;
     }();
     return factory;

@@ -30,3 +30,5 @@ private:
 
 // The stat and healing spells.
 void RegisterStatSpells(SkillFactory& factory);
+// The elemental colonies, panels and swords.
+void RegisterElementSpells(SkillFactory& factory);

@@ -91,8 +91,11 @@ TEST_F(StatSpellsContentTest, EachStatSpellMovesTheRobotByItsRowsNumbers) {
             EXPECT_TRUE(line.text.ends_with("없음")) << line.text;
             ++missing;
         }
-    EXPECT_EQ(static_cast<size_t>(missing) + std::size(kStatSpells), rows);
-    ASSERT_EQ(registry.skills.size(), std::size(kStatSpells));
+    // The stat spells and the 12 elemental spells are built; the others are not yet.
+    constexpr size_t kOtherSpells = 12;
+    EXPECT_EQ(missing, 28);
+    EXPECT_EQ(static_cast<size_t>(missing) + std::size(kStatSpells) + kOtherSpells, rows);
+    ASSERT_EQ(registry.skills.size(), std::size(kStatSpells) + kOtherSpells);
     log.Clear();
 
     using Read = std::function<float(const RoboPlayer&)>;
