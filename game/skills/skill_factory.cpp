@@ -5,6 +5,7 @@ const SkillFactory& SkillFactory::Game() {
         SkillFactory made;
         RegisterStatSpells(made);
         RegisterElementSpells(made);
+        RegisterDefenceSpells(made);
         return made;
     }();
     return factory;

@@ -32,3 +32,5 @@ private:
 void RegisterStatSpells(SkillFactory& factory);
 // The elemental colonies, panels and swords.
 void RegisterElementSpells(SkillFactory& factory);
+// The defence, movement and other spells.
+void RegisterDefenceSpells(SkillFactory& factory);
