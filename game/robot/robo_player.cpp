@@ -84,6 +84,7 @@ RoboPlayer::RoboPlayer() {
 
 RoboPlayer::~RoboPlayer() {
     ReleaseWallWalker();
+    ReleaseFloorWalker();
 }
 
 void RoboPlayer::DeclareFields(engine::FieldTable<RoboPlayer>& f) {
@@ -464,7 +465,9 @@ void RoboPlayer::SetHit(const Infos::DamageInfoPtr& hit) {
         damageInfo->DmgType = Infos::DamageType::Barrier;
     } else if (ShieldAction) {
         damageInfo->DmgType = Infos::DamageType::Barrier;
-        ShieldAction();
+        // The action may clear ShieldAction (its last shield went): it runs from a copy.
+        const std::function<void()> shieldAction = ShieldAction;
+        shieldAction();
     } else {
         const int roll = engine::Random::Game().Range(0, 100);
         const float evasion = Status->Evasion + (Status->isConcentration ? Status->concentrationEvasion : 0);
@@ -661,17 +664,35 @@ void RoboPlayer::ReleaseWallWalker() {
 }
 
 void RoboPlayer::ApplyWallPass(bool ignore) {
+    ApplyLayerPass("Wall_Pass", ignore, wallPassIgnoredBefore_);
+}
+
+bool RoboPlayer::FloorWalker() const {
+    return std::any_of(floorWalkerReasons_.begin(), floorWalkerReasons_.end(), [](bool on) { return on; });
+}
+
+void RoboPlayer::SetFloorWalker(FloorWalkerReason reason, bool on) {
+    const bool before = FloorWalker();
+    floorWalkerReasons_[static_cast<size_t>(reason)] = on;
+    if (FloorWalker() != before) ApplyLayerPass("Floor_Pass", FloorWalker(), floorPassIgnoredBefore_);
+}
+
+void RoboPlayer::ReleaseFloorWalker() {
+    SetFloorWalker(FloorWalkerReason::Skill, false);
+}
+
+void RoboPlayer::ApplyLayerPass(const char* layer, bool ignore, bool& ignoredBefore) {
     const int player = engine::LayerMask::NameToLayer("Player");
-    const int wallPass = engine::LayerMask::NameToLayer("Wall_Pass");
-    if (player < 0 || wallPass < 0) {
-        engine::Debug::LogError(
-            "the layers \"Player\" and \"Wall_Pass\" are not set up; wall walking changes no collision");
+    const int other = engine::LayerMask::NameToLayer(layer);
+    if (player < 0 || other < 0) {
+        engine::Debug::LogError(std::string("the layers \"Player\" and \"") + layer +
+                                "\" are not set up; walking through them changes no collision");
         return;
     }
     if (ignore) {
-        wallPassIgnoredBefore_ = engine::Physics::GetIgnoreLayerCollision(player, wallPass);
-        engine::Physics::IgnoreLayerCollision(player, wallPass, true);
+        ignoredBefore = engine::Physics::GetIgnoreLayerCollision(player, other);
+        engine::Physics::IgnoreLayerCollision(player, other, true);
     } else {
-        engine::Physics::IgnoreLayerCollision(player, wallPass, wallPassIgnoredBefore_);
+        engine::Physics::IgnoreLayerCollision(player, other, ignoredBefore);
     }
 }

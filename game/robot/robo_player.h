@@ -174,6 +174,12 @@ public:
     void SetWallWalker(WallWalkerReason reason, bool on);
     // Every reason ends; the battle robot's destruction does this too.
     void ReleaseWallWalker();
+    // Why the robot crosses "Floor_Pass" floors: the water-walker skill. The same switch as the walls' for
+    // the layers "Player" and "Floor_Pass".
+    enum class FloorWalkerReason { Skill = 0 };
+    bool FloorWalker() const;
+    void SetFloorWalker(FloorWalkerReason reason, bool on);
+    void ReleaseFloorWalker();
 
     // The routines of the options 325 and 329, started while the stat model is built, with the running
     // sum of 325 and 329's own value.
@@ -222,7 +228,10 @@ public:
     void SetAlchemistRatio(float alchmeistRatioInput) { alchemistRatio = alchmeistRatioInput; }
 
 protected:
-    void OnDestroyed() override { ReleaseWallWalker(); }
+    void OnDestroyed() override {
+        ReleaseWallWalker();
+        ReleaseFloorWalker();
+    }
     // The battle's live monsters, which colonies and grenades aim at.
     virtual std::vector<Monster*> BattleMonsters() const;
     // A new shadow clone at the robot with hp hit points; afterAction runs when it falls.
@@ -230,6 +239,8 @@ protected:
 
 private:
     void ApplyWallPass(bool ignore);
+    // Switches the collision of "Player" with layer off (ignore) or back to what it was before.
+    static void ApplyLayerPass(const char* layer, bool ignore, bool& ignoredBefore);
     engine::Transform* SlotAnchor(int slot) const;
     std::vector<engine::Transform*> BoneList() const;
     // The slot 0 model's Weapon replaces the current one, whose object goes.
@@ -261,6 +272,8 @@ private:
 
     std::array<bool, 2> wallWalkerReasons_{};
     bool wallPassIgnoredBefore_ = false;  // the pair's setting before the first reason
+    std::array<bool, 1> floorWalkerReasons_{};
+    bool floorPassIgnoredBefore_ = false;
     bool debugHp_ = false;                // the developer robot's endless hit points
     std::vector<engine::RoutineHandle> optionRoutines_;
     engine::Ref<engine::SceneObject> barrierObject_;  // the periodic barrier standing now

@@ -16,3 +16,12 @@ float Skill::Data(const std::vector<Infos::SkillData>& datas, size_t index, floa
     engine::Debug::LogError(SkillName + "_Data 없음");
     return fallback;
 }
+
+float Skill::DataAbove(const std::vector<Infos::SkillData>& datas, size_t index, float fallback, float floor,
+                       const char* field) const {
+    const float value = Data(datas, index, fallback);
+    if (value > floor) return value;
+    engine::Debug::LogError(SkillName + ": " + field + " " + std::to_string(value) + " is out of range; " +
+                            std::to_string(fallback) + " is kept");
+    return fallback;
+}

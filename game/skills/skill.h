@@ -67,11 +67,18 @@ public:
     SkillType skillType = SkillType::End;
     OverlapType overlapType = OverlapType::OnlyOne;
     std::vector<Infos::SkillData> SkillDatas;
+    // Set by the registry on the prototype it makes from a table row, whose data were never read: a
+    // copy takes nothing beyond Clone<T>'s fields from it. Clone<T> does not carry it over.
+    bool madeFromRow = false;
 
 protected:
     // The value at position index of the row's data; a missing one logs SkillName + "_Data 없음" and keeps
     // fallback.
     float Data(const std::vector<Infos::SkillData>& datas, size_t index, float fallback) const;
+    // The same for a value that must be above floor (a period, a count): one at or below it is logged
+    // with the skill's and the field's names, and fallback is kept.
+    float DataAbove(const std::vector<Infos::SkillData>& datas, size_t index, float fallback, float floor,
+                    const char* field) const;
 };
 
 // A skill that changes the bullets it rides on; each hook runs on the bullet's own copy.

@@ -55,6 +55,7 @@ void SkillDataSetter::Init(Infos::SkillInfos& table) {
         prototype->overlapType = row.overlapType;
         prototype->SkillMaxCount = row.maxOverlapCount;
         prototype->SkillDatas = row.skill_Datas;
+        prototype->madeFromRow = true;
         row.Skill = prototype.get();
         row.CallCount = 0;
         prototypes_.push_back(std::move(prototype));

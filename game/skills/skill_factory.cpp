@@ -4,6 +4,8 @@ const SkillFactory& SkillFactory::Game() {
     static const SkillFactory factory = [] {
         SkillFactory made;
         RegisterStatSpells(made);
+        RegisterElementSpells(made);
+        RegisterDefenceSpells(made);
         return made;
     }();
     return factory;

@@ -30,3 +30,7 @@ private:
 
 // The stat and healing spells.
 void RegisterStatSpells(SkillFactory& factory);
+// The elemental colonies, panels and swords.
+void RegisterElementSpells(SkillFactory& factory);
+// The defence, movement and other spells.
+void RegisterDefenceSpells(SkillFactory& factory);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/core/object.h"
 #include "game/skills/skill.h"
 
 class RoboPlayer;
@@ -31,10 +32,11 @@ public:
     RoboPlayer* roboPlayer = nullptr;
     bool DontAdd_Spell = false;  // applied but never held
 
-    // Objects shared by every spell of a run; each list is made by the first spell that needs it.
-    inline static std::optional<std::vector<SkillShield*>> shieldSkills;
-    inline static std::optional<std::vector<SkillPanel*>> panelSkills;
-    inline static std::optional<std::vector<SkillSword*>> swordSkills;
+    // Objects shared by every spell of a run; each list is made by the first spell that needs it. They
+    // outlive scenes, so they hold handles: an entry whose object went tests false.
+    inline static std::optional<std::vector<engine::Ref<SkillShield>>> shieldSkills;
+    inline static std::optional<std::vector<engine::Ref<SkillPanel>>> panelSkills;
+    inline static std::optional<std::vector<engine::Ref<SkillSword>>> swordSkills;
 
 protected:
     // The release step for a switch: its effect ends, through undo, only when this is the last stack.
@@ -44,6 +46,26 @@ protected:
         return Skill::IsReleaseSkill();
     }
 };
+
+// A part option that only counts while its skill is held: added once through apply, then spent.
+template <class Apply>
+void TransferOption(float& option, Apply apply) {
+    if (option <= 0) return;
+    apply(option);
+    option = 0;
+}
+
+// Init names the class after its family's Init; Clone is the plain typed copy.
+#define KORVANE_SPELL_NAME(Class)                   \
+public:                                             \
+    static constexpr const char* kName = #Class;    \
+    void Init() override {                          \
+        Skill_Spell::Init();                        \
+        SkillName = kName;                          \
+    }                                               \
+    std::shared_ptr<Skill> Clone() const override { \
+        return Skill::Clone<Class>();               \
+    }
 
 // The robot's stat model, or none before the spell was applied.
 class RoboStatus;

@@ -16,14 +16,6 @@ RoboStatus* StatusOf(const Skill_Spell& spell) {
     return status;
 }
 
-// A part option that only counts while its skill is held: added once through apply, then spent.
-template <class Apply>
-void TransferOption(float& option, Apply apply) {
-    if (option <= 0) return;
-    apply(option);
-    option = 0;
-}
-
 }  // namespace
 
 void Skill_StackedStat::ApplySkill(RoboPlayer* player) {

@@ -6,17 +6,6 @@
 // percent.
 #include "game/skills/skill_spell.h"
 
-// Init names the class after its family's Init; Clone is the plain typed copy.
-#define KORVANE_SPELL_NAME(Class)                   \
-public:                                             \
-    static constexpr const char* kName = #Class;    \
-    void Init() override {                          \
-        Skill_Spell::Init();                        \
-        SkillName = kName;                          \
-    }                                               \
-    std::shared_ptr<Skill> Clone() const override { \
-        return Skill::Clone<Class>();               \
-    }
 #define KORVANE_SPELL(Class)                                             \
     KORVANE_SPELL_NAME(Class)                                            \
     void SetUpData(const std::vector<Infos::SkillData>& datas) override; \
@@ -158,4 +147,3 @@ class Skill_SteamPack : public Skill_Spell {
 
 #undef KORVANE_STACKED_SPELL
 #undef KORVANE_SPELL
-#undef KORVANE_SPELL_NAME

@@ -177,8 +177,7 @@ TEST_F(SecretaryRayTest, TheSpinCostsAStackAndGrantsTheWinnerUnlessItIsTheBlank)
         bool minusOne = false;
         for (const std::string& t : Toasts()) minusOne = minusOne || t.ends_with(" -1");
         EXPECT_EQ(minusOne, lost);
-        const bool granted = panel->winner != "Blank" && panel->winner != "Skill_ExtraLife" &&
-                             panel->winner != "Skill_HealingPack";  // these two are never held
+        const bool granted = panel->winner != "Blank" && panel->winner != "Skill_HealingPack";  // never held
         EXPECT_EQ(robot->skillCtrl->GetSkillCount(), before - (lost ? 1 : 0) + (granted ? 1 : 0))
             << panel->winner;
         if (c.blankOnly) {

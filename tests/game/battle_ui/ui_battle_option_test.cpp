@@ -118,7 +118,7 @@ TEST_F(UiBattleOptionTest, HomeAsksAndItsOkLeavesForTheLobby) {
     EXPECT_EQ(engine::Time::timeScale(), 0);
 
     // Its ok ends the run's shared spell objects and its sounds before it leaves.
-    Skill_Spell::shieldSkills = std::vector<SkillShield*>{nullptr};
+    Skill_Spell::shieldSkills = std::vector<engine::Ref<SkillShield>>(1);
     Managers::SoundManager* sound = Managers::SoundManager::GetManager();
     sound->PlaySound("Dash_1", Managers::SoundManager::SoundTypes::Fx, 1);
     ASSERT_EQ(sound->GetFxSoundPlayer()->oneShotCount(), 1);

@@ -22,6 +22,19 @@
 
 namespace korvane_test {
 
+// A row of that class with its stacking rule and data.
+inline Infos::SkillInfo SkillRow(const std::string& name, Infos::OverlapType overlap, int max,
+                                 std::vector<float> data = {},
+                                 Infos::SkillElementType kind = Infos::SkillElementType::None) {
+    Infos::SkillInfo row;
+    row.skillName = name;
+    row.overlapType = overlap;
+    row.maxOverlapCount = max;
+    row.skillElementType = kind;
+    for (float d : data) row.skill_Datas.push_back({"", d});
+    return row;
+}
+
 class SkillTest : public EngineTest {
 protected:
     void SetUp() override {
@@ -63,13 +76,7 @@ protected:
     static Infos::SkillInfo Row(const std::string& name, Infos::OverlapType overlap, int max,
                                 std::vector<float> data = {},
                                 Infos::SkillElementType kind = Infos::SkillElementType::None) {
-        Infos::SkillInfo row;
-        row.skillName = name;
-        row.overlapType = overlap;
-        row.maxOverlapCount = max;
-        row.skillElementType = kind;
-        for (float d : data) row.skill_Datas.push_back({"", d});
-        return row;
+        return SkillRow(name, overlap, max, std::move(data), kind);
     }
     // Registers the rows (in order) as the scene's table.
     void Register(std::vector<Infos::SkillInfo> rows) {

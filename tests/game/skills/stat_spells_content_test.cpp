@@ -91,8 +91,12 @@ TEST_F(StatSpellsContentTest, EachStatSpellMovesTheRobotByItsRowsNumbers) {
             EXPECT_TRUE(line.text.ends_with("없음")) << line.text;
             ++missing;
         }
-    EXPECT_EQ(static_cast<size_t>(missing) + std::size(kStatSpells), rows);
-    ASSERT_EQ(registry.skills.size(), std::size(kStatSpells));
+    // The stat spells and the 22 elemental, defence and movement spells are built; the bullet and
+    // dead-after skills are not yet.
+    constexpr size_t kOtherSpells = 22;
+    EXPECT_EQ(missing, 18);
+    EXPECT_EQ(static_cast<size_t>(missing) + std::size(kStatSpells) + kOtherSpells, rows);
+    ASSERT_EQ(registry.skills.size(), std::size(kStatSpells) + kOtherSpells);
     log.Clear();
 
     using Read = std::function<float(const RoboPlayer&)>;

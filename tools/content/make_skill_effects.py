@@ -1,0 +1,71 @@
+#!/usr/bin/env python3
+"""Writes the skill effects of the bundle "effect": the colony missiles of the four elements, which land near
+a monster and strike what their trigger touches for a moment, and the forward grenade with its splash. The
+shapes are simple primitives. Run it again after changing them; its output is checked in.
+
+    tools/content/make_skill_effects.py [content folder]
+"""
+import json
+import pathlib
+import sys
+
+CONTENT = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else pathlib.Path(__file__).resolve().parents[2] / "content"
+EFFECTS = CONTENT / "bundles/effect/Prefabs/Effect"
+
+# Per missile: the element word of its name and its colour.
+MISSILES = {"Bolt": "#FFF060", "Fire": "#FF6030", "Ice": "#80E0FF", "Dark": "#A040E0"}
+MISSILE_RADIUS = 1.5
+MISSILE_SECONDS = 1.0
+GRENADE = "A_Bullet_Grenade_1"
+
+
+def material(colour):
+    return [{"shader": "Unlit", "colors": [{"name": "_Color", "value": colour}]}]
+
+
+def shape(mesh, scale, colour):
+    return {"name": "Shape", "scale": [scale, scale, scale],
+            "components": [{"type": "MeshRenderer", "mesh": mesh, "materials": material(colour)}]}
+
+
+def write(path, value):
+    path.parent.mkdir(parents=True, exist_ok=True)
+    path.write_text(json.dumps(value, indent=2) + "\n")
+
+
+def missile(element, colour):
+    return {"name": "A_Effect_Missile_" + element + "_1", "layer": "PlayerBullet", "components": [
+        {"type": "SphereCollider", "radius": MISSILE_RADIUS, "isTrigger": True},
+        {"type": "Rigidbody", "useGravity": False, "isKinematic": True},
+        {"type": "ColliderCheck"},
+        {"type": "DestoryEffect", "defaultDeadTimer": MISSILE_SECONDS}],
+        "children": [shape("Sphere", MISSILE_RADIUS, colour)]}
+
+
+def grenade():
+    return {"name": GRENADE, "layer": "PlayerBullet", "scale": [0.4, 0.4, 0.4], "components": [
+        {"type": "Bullet", "moveType": "Diractional", "motion": ".", "knockBackPower": 0.5,
+         "hitEffect": {"path": "Prefabs/Effect/" + GRENADE + "_Hit", "bundle": "effect"}},
+        {"type": "Motion"},
+        {"type": "SphereCollider", "radius": 0.5},
+        {"type": "Rigidbody", "useGravity": False, "isKinematic": True},
+        {"type": "MeshRenderer", "mesh": "Sphere", "materials": material("#70A040")}]}
+
+
+def grenade_splash():
+    return {"name": GRENADE + "_Hit", "layer": "PlayerBullet", "components": [
+        {"type": "SphereCollider", "radius": 2.5, "isTrigger": True},
+        {"type": "SplashHit", "editorHitCloseTimer": 0.2},
+        {"type": "DestoryEffect", "defaultDeadTimer": 0.6}],
+        "children": [shape("Sphere", 2.5, "#FFB040")]}
+
+
+def main():
+    for element, colour in MISSILES.items():
+        write(EFFECTS / ("A_Effect_Missile_" + element + "_1.template.json"), missile(element, colour))
+    write(EFFECTS / (GRENADE + ".template.json"), grenade())
+    write(EFFECTS / (GRENADE + "_Hit.template.json"), grenade_splash())
+
+
+if __name__ == "__main__":
+    main()
