@@ -81,12 +81,7 @@ TEST_F(PartServerTest, BuildUpRefusalsLeaveTheAccountAsItWas) {
     const PartOption kept{Basic(3).key, Low(parts->basicOptions.at("Arm_Left")[0].cells[3])};
     const PartOption outside{kept.key, Low(parts->basicOptions.at("Arm_Left")[0].cells[3]) - 1};
     const std::vector<PartOption> good = {kept, Common(3)};
-    const json before = Snapshot();
-    const struct {
-        const char* why;
-        json argument;
-        const char* error;
-    } cases[] = {
+    ExpectRefusals("BuildUpParts", {
         {"a material in a part set", BuildUp(target, {a, equipped}, 3, good), "InvalidRequest"},
         {"one material twice", BuildUp(target, {a, a}, 3, good), "InvalidRequest"},
         {"the target as material", BuildUp(target, {a, target}, 3, good), "InvalidRequest"},
@@ -104,9 +99,7 @@ TEST_F(PartServerTest, BuildUpRefusalsLeaveTheAccountAsItWas) {
         {"a kind drawn twice", BuildUp(target, {a, b}, 3, {kept, Common(3), Common(3)}), "InvalidRequest"},
         {"an option no list holds", BuildUp(target, {a, b}, 3, {kept, {999, 1}}), "InvalidRequest"},
         {"a new value outside its cell", BuildUp(target, {a, b}, 3, {kept, {Common(3).key, -5}}), "InvalidAmount"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(Refusal("BuildUpParts", c.argument), c.error) << c.why;
-    EXPECT_EQ(Snapshot(), before);
+    });
 }
 
 TEST_F(PartServerTest, TheNewOptionCountFollowsTheNewRarityAndStopsAtFive) {
@@ -187,12 +180,7 @@ TEST_F(PartServerTest, DecompositionRefusalsLeaveTheAccountAsItWas) {
     const std::string cards = GiveStack("Itm_UP_N_Katie_IDCard_B", 3), stamps = GiveStack("Itm_UP_N_Stamp", 3);
     std::vector<std::string> many;
     for (int i = 0; i < 26; ++i) many.push_back(part);
-    const json before = Snapshot();
-    const struct {
-        const char* why;
-        json argument;
-        const char* error;
-    } cases[] = {
+    ExpectRefusals("DecompositionItems", {
         {"a part in a part set", {{"RevokeList", {part, equipped}}}, "InvalidRequest"},
         {"a part twice", {{"RevokeList", {part, part}}}, "InvalidRequest"},
         {"26 parts", {{"RevokeList", many}}, "InvalidAmount"},
@@ -204,9 +192,7 @@ TEST_F(PartServerTest, DecompositionRefusalsLeaveTheAccountAsItWas) {
         {"a stack below 0", {{"RevokeList", json::array()}, {"ItemIDs", {{cards, -1}}}}, "InvalidAmount"},
         {"a stack that is no pilot item", {{"RevokeList", json::array()}, {"ItemIDs", {{stamps, 1}}}}, "ItemNotFound"},
         {"parts and a stack", {{"RevokeList", {part}}, {"ItemIDs", {{cards, 1}}}}, "InvalidRequest"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(Refusal("DecompositionItems", c.argument), c.error) << c.why;
-    EXPECT_EQ(Snapshot(), before);
+    });
 }
 
 TEST_F(PartServerTest, LevelUpTakesTheTablesCostFromThePartsOwnChips) {
@@ -225,20 +211,13 @@ TEST_F(PartServerTest, LevelUpTakesTheTablesCostFromThePartsOwnChips) {
         client->WritePlayerData({{"UserLevel", std::to_string(parts->levelExperience.at(1))}}, ok, fail);
     });
     ASSERT_FALSE(raised.error) << raised.Report();
-    const json before = Snapshot();
-    const struct {
-        const char* why;
-        json argument;
-        const char* error;
-    } cases[] = {
+    ExpectRefusals("LevelUpParts", {
         {"a level skipped", levelUp(3, cost.coin, chips, 0), "InvalidRequest"},
         {"less gold than the row", levelUp(2, cost.coin - 1, chips, 0), "PriceMismatch"},
         {"fewer chips spent", levelUp(2, cost.coin, chips, 1), "PriceMismatch"},
         {"another kind's chips", levelUp(2, cost.coin, armChips, 50 - cost.memory), "InvalidRequest"},
         {"no chip stack", levelUp(2, cost.coin, part, 0), "ItemNotFound"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(Refusal("LevelUpParts", c.argument), c.error) << c.why;
-    EXPECT_EQ(Snapshot(), before);
+    });
     ASSERT_FALSE(Call("LevelUpParts", levelUp(2, cost.coin, chips, 0)).Failed());
     EXPECT_EQ(Item(part)->CustomData.at("ItemLevel"), "2");
     EXPECT_EQ(Balance("GD"), 0);
@@ -247,14 +226,8 @@ TEST_F(PartServerTest, LevelUpTakesTheTablesCostFromThePartsOwnChips) {
 
 TEST_F(PartServerTest, TheRarityCapsAPartsLevel) {
     // Level 21 of the account (3080 experience), through grants of a run's experience.
-    for (int i = 0; i < 2; ++i) {
-        const FunctionResult grant = Call("PushItems", json{{"CatalogVersion", "ver_0.1"}, {"ItemGrants", json::array()},
-                                                          {"CoreNum", 0}, {"GoldNum", 0}, {"PaperNum", 0}, {"Battery", 0},
-                                                          {"PartKey_N", 0}, {"PartKey_R", 0}, {"PilotKey_N", 0},
-                                                          {"PilotKey_R", 0}, {"RankingTicket", 0}, {"RankingCoin", 0},
-                                                          {"UserLevel", 1540}});
-        ASSERT_FALSE(grant.Failed()) << grant.Error->Message;
-    }
+    RaiseAccount(1540);
+    RaiseAccount(1540);
     ASSERT_EQ(parts->AccountLevel(3080), 21);
     const std::string part = GivePart(kWeapon, 0, 20);
     const std::string chips = GiveStack(kWeaponChip, 45);
@@ -280,21 +253,14 @@ TEST_F(PartServerTest, OnlyALegendPartWithAnEmptyOptionIsReRolled) {
     const auto update = [](const std::string& id, const std::vector<PartOption>& options) {
         return json{{"UpdateData", json{{id, OptionsText(options)}}.dump()}};
     };
-    const json before = Snapshot();
-    const struct {
-        const char* why;
-        json argument;
-        const char* error;
-    } cases[] = {
+    ExpectRefusals("UpdateUserItemCustomData", {
         {"a part without an option of 0", update(full, good), "InvalidRequest"},
         {"an Epic part", update(epic, good), "InvalidRequest"},
         {"three options", update(old, {Basic(4), Common(4), Common(4, 1)}), "InvalidAmount"},
         {"a first option off the basic list", update(old, roll({Common(4, 5)})), "InvalidRequest"},
         {"a value outside the Legend cell", update(old, roll({{Basic(4).key, 1000}})), "InvalidAmount"},
         {"a part not owned", update("nobody", good), "ItemNotFound"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(Refusal("UpdateUserItemCustomData", c.argument), c.error) << c.why;
-    EXPECT_EQ(Snapshot(), before);
+    });
     ASSERT_FALSE(Call("UpdateUserItemCustomData", update(old, good)).Failed());
     EXPECT_EQ(ParseOptions(Item(old)->CustomData.at("ItemOptions"), "rerolled"), good);
 }

@@ -36,14 +36,6 @@ protected:
     }
     int64_t CardCost(int rank) { return parts->pilotUpgradeCosts.at(rank).upgradeCards; }
     int64_t PilotCardCost(int rank) { return parts->pilotUpgradeCosts.at(rank).pilotCards; }
-    void RaiseAccount(int64_t experience) {
-        const FunctionResult grant = Call("PushItems", json{{"CatalogVersion", "ver_0.1"}, {"ItemGrants", json::array()},
-                                                          {"CoreNum", 0}, {"GoldNum", 0}, {"PaperNum", 0}, {"Battery", 0},
-                                                          {"PartKey_N", 0}, {"PartKey_R", 0}, {"PilotKey_N", 0},
-                                                          {"PilotKey_R", 0}, {"RankingTicket", 0}, {"RankingCoin", 0},
-                                                          {"UserLevel", experience}});
-        ASSERT_FALSE(grant.Failed()) << grant.Error->Message;
-    }
 };
 
 TEST_F(PilotServerTest, ConversionsSpendTheTablesCostsAndMakeTheirItem) {
@@ -87,12 +79,7 @@ TEST_F(PilotServerTest, ConversionRefusalsLeaveTheAccountAsItWas) {
     const std::string aCards = GiveStack("Itm_UP_N_Juin_IDCard_A", 1);
     json tooRich = NewPilotGrant("Juin");
     tooRich["Data"]["PilotLevel"] = "30";
-    const json before = Snapshot();
-    const struct {
-        const char* why;
-        json argument;
-        const char* error;
-    } cases[] = {
+    ExpectRefusals("UpdatePilotItem", {
         {"99 resumes for a pilot", PilotItem(json::array({NewPilotGrant("Juin")}), {{resumes, 0}}), "InsufficientFunds"},
         {"a pilot owned", PilotItem(json::array({NewPilotGrant("Katie")}), {{katieResumes, 0}}), "InvalidRequest"},
         {"another pilot's resumes", PilotItem(json::array({NewPilotGrant("Braken")}), {{katieResumes, 0}}), "InvalidRequest"},
@@ -106,9 +93,7 @@ TEST_F(PilotServerTest, ConversionRefusalsLeaveTheAccountAsItWas) {
         {"SS cards make nothing", PilotItem(json::array(), {{ss, 5}}), "InvalidRequest"},
         {"nothing spent", PilotItem(json::array(), {{aCards, 2}}), "InvalidRequest"},
         {"a stack not owned", PilotItem(json::array(), {{"nobody", 0}}), "ItemNotFound"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(Refusal("UpdatePilotItem", c.argument), c.error) << c.why;
-    EXPECT_EQ(Snapshot(), before);
+    });
 }
 
 TEST_F(PilotServerTest, RankUpSpendsCardsOfTheNextRankOrOfItsOwn) {
@@ -120,20 +105,13 @@ TEST_F(PilotServerTest, RankUpSpendsCardsOfTheNextRankOrOfItsOwn) {
         return json{{"CatalogVersion", "ver_0.1"}, {"ItemInstanceId", pilot}, {"ItemRank", rank},
                     {"ItemIDs", {{stack, left}}}};
     };
-    const json before = Snapshot();
-    const struct {
-        const char* why;
-        json argument;
-        const char* error;
-    } cases[] = {
+    ExpectRefusals("UpgradePilot", {
         {"a rank skipped", upgrade(3, next, 0), "InvalidRequest"},
         {"another pilot's cards", upgrade(2, other, 50 - PilotCardCost(1)), "InvalidRequest"},
         {"fewer cards spent", upgrade(2, next, 1), "PriceMismatch"},
         {"a pilot not owned", json{{"CatalogVersion", "ver_0.1"}, {"ItemInstanceId", other}, {"ItemRank", 1},
                                    {"ItemIDs", json::object()}}, "ItemNotFound"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(Refusal("UpgradePilot", c.argument), c.error) << c.why;
-    EXPECT_EQ(Snapshot(), before);
+    });
     ASSERT_FALSE(Call("UpgradePilot", upgrade(2, own, 2)).Failed());
     EXPECT_EQ(Item(pilot)->CustomData.at("PilotRank"), "2");
     EXPECT_EQ(Stack("Itm_UP_N_Rin_IDCard_B"), 2);
@@ -155,19 +133,12 @@ TEST_F(PilotServerTest, LevelUpAndAbilityPointsFollowTheTables) {
         return json{{"PilotLevel", level}, {"AbilityPoint", points}, {"ItemInstanceId", pilot},
                     {"ConsumeItemId", stamps}, {"ConsumeCount", left}, {"GoldNum", gold}};
     };
-    const json before = Snapshot();
-    const struct {
-        const char* why;
-        json argument;
-        const char* error;
-    } cases[] = {
+    ExpectRefusals("LevelUpPilot", {
         {"a level skipped", levelUp(3, 2, cost.coin, 1), "InvalidRequest"},
         {"two points", levelUp(2, 3, cost.coin, 1), "InvalidRequest"},
         {"less gold", levelUp(2, 2, cost.coin - 1, 1), "PriceMismatch"},
         {"stamps kept", levelUp(2, 2, cost.coin, cost.stamps + 1), "PriceMismatch"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(Refusal("LevelUpPilot", c.argument), c.error) << c.why;
-    EXPECT_EQ(Snapshot(), before);
+    });
     ASSERT_FALSE(Call("LevelUpPilot", levelUp(2, 2, cost.coin, 1)).Failed());
     EXPECT_EQ(Item(pilot)->CustomData.at("PilotLevel"), "2");
     EXPECT_EQ(Item(pilot)->CustomData.at("AbilityPoint"), "2");

@@ -105,6 +105,27 @@ protected:
                                {"AbilityPoint", std::to_string(points)},
                                {"AbilityLevel", "[0,0,0,0,0,0,0,0]"}});
     }
+    // A call the server must refuse with `error`, and why.
+    struct Refused {
+        const char* why;
+        nlohmann::json argument;
+        const char* error;
+    };
+    // Each case is refused with its code, and together they leave the whole account as it was.
+    void ExpectRefusals(const std::string& function, const std::vector<Refused>& cases) {
+        const nlohmann::json before = Snapshot();
+        for (const Refused& c : cases) EXPECT_EQ(Refusal(function, c.argument), c.error) << c.why;
+        EXPECT_EQ(Snapshot(), before) << function;
+    }
+    // Experience for the account's level, granted as a run's experience.
+    void RaiseAccount(int64_t experience) {
+        const FunctionResult grant = Call(
+            "PushItems", nlohmann::json{{"CatalogVersion", "ver_0.1"}, {"ItemGrants", nlohmann::json::array()},
+                                        {"CoreNum", 0}, {"GoldNum", 0}, {"PaperNum", 0}, {"Battery", 0},
+                                        {"PartKey_N", 0}, {"PartKey_R", 0}, {"PilotKey_N", 0}, {"PilotKey_R", 0},
+                                        {"RankingTicket", 0}, {"RankingCoin", 0}, {"UserLevel", experience}});
+        ASSERT_FALSE(grant.Failed()) << grant.Error->Message;
+    }
     void SetReadOnly(const StringMap& data) {
         ASSERT_FALSE(Call("SetReadOnlyData", nlohmann::json{{"Data", data}}).Failed());
     }
