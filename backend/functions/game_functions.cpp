@@ -1,14 +1,18 @@
 #include "backend/functions/game_functions.h"
 
 #include <filesystem>
+#include <random>
 
 #include "backend/functions/account_functions.h"
 #include "backend/functions/achievement_functions.h"
 #include "backend/functions/daily_functions.h"
 #include "backend/functions/deletion_functions.h"
 #include "backend/functions/dispatch_functions.h"
+#include "backend/functions/gacha_functions.h"
 #include "backend/functions/item_functions.h"
 #include "backend/functions/mail_functions.h"
+#include "backend/functions/part_functions.h"
+#include "backend/functions/pilot_functions.h"
 #include "backend/functions/purchase_functions.h"
 #include "backend/service/game_rules.h"
 #include "engine/core/log.h"
@@ -74,6 +78,15 @@ void RegisterGameFunctions(ServerFunctionRegistry& registry, const std::string& 
         engine::Debug::LogWarning("Backend: no Time_Reward.json in " + tables + "; the dispatches are not served");
     }
     RegisterPurchaseFunctions(registry, table);
+    const auto parts = std::make_shared<const PartTables>(LoadPartTables(tables));
+    RegisterPartFunctions(registry, shared, parts);
+    RegisterPilotFunctions(registry, shared, parts);
+    if (RulesFile::Exists(contentFolder, "gacha.json")) {
+        RegisterGachaFunctions(registry, LoadGachaRules(contentFolder), shared, parts,
+                               std::make_shared<DrawRandom>(std::random_device{}()));
+    } else {
+        engine::Debug::LogWarning("Backend: " + contentFolder + " has no rules/gacha.json; the gacha is not served");
+    }
     RegisterItemFunctions(registry, std::move(grants), std::move(table));
 }
 

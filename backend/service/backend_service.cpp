@@ -415,6 +415,11 @@ json BackendService::PurchaseWithCurrency(RequestScope& scope, const json& reque
                                                          ", not " + std::to_string(price));
     }
     const CatalogItem* item = content_.FindCatalog(store->CatalogVersion)->Find(itemId);
+    // Draws and packages grant what the server decides, in their own functions; bought here they would
+    // take the price and grant nothing.
+    if (item->ItemClass == "Gacha" || item->ItemClass == "Package_Part" || item->ItemClass == "Package_Pilot") {
+        throw ServiceError(ErrorCode::InvalidRequest, "\"" + itemId + "\" is bought with its server function");
+    }
     AccountStore& account = scope.Account();
     // An item paid with a rewarded ad costs nothing here: the day's draws are what bounds it.
     if (const auto ad = content_.Limits.AdDrawsPerDay.find(itemId);

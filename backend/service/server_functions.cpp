@@ -51,6 +51,11 @@ const CatalogItem* ServerFunctionContext::FindCatalogItem(std::string_view itemI
     return catalog ? catalog->Find(itemId) : nullptr;
 }
 
+const StoreItem* ServerFunctionContext::FindStoreItem(std::string_view storeId, std::string_view itemId) const {
+    const Store* store = content_.FindStore(storeId);
+    return store ? store->Find(itemId) : nullptr;
+}
+
 std::optional<VerifiedStoreReceipt> ServerFunctionContext::VerifyStoreReceipt(std::string_view receipt) const {
     return platform_ ? platform_->VerifyReceipt(receipt) : std::nullopt;
 }

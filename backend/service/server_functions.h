@@ -72,6 +72,8 @@ public:
 
     // The item of the default catalogue, or null.
     const CatalogItem* FindCatalogItem(std::string_view itemId) const;
+    // The item a store sells, with its prices, or null.
+    const StoreItem* FindStoreItem(std::string_view storeId, std::string_view itemId) const;
 
     // The store purchase a receipt stands for, or none when the platform's store did not sign it.
     std::optional<VerifiedStoreReceipt> VerifyStoreReceipt(std::string_view receipt) const;

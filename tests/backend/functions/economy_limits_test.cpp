@@ -166,21 +166,17 @@ TEST_F(EconomyLimitsTest, WhatTheGameGivesIsGrantedUpToTheDaysLimit) {
     EXPECT_EQ(after["Board"][0]["StatValue"], 100000);
 }
 
-TEST_F(EconomyLimitsTest, AdPaidDrawsAreCountedPerDay) {
-    const auto draw = [&] {
-        return Await<PurchaseResult>(backend.Queue(),
-                                     [&](auto ok, auto fail) {
-                                         client->PurchaseWithCurrency("ver_0.1", "GachaNormalPart_Admob",
-                                                                      "CO", 0, ok, fail);
-                                     })
-            .ErrorCode();
-    };
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(draw(), "") << i;
-    const json drawn = Snapshot();
-    EXPECT_EQ(draw(), "QuotaExceeded");
-    EXPECT_EQ(Snapshot(), drawn);
-    NextDay();
-    EXPECT_EQ(draw(), "");
+TEST_F(EconomyLimitsTest, AdPaidDrawsAreNoPlainStorePurchase) {
+    // The ad draw is "PurchaseGacha" spending a watched ad's credit; bought here it would grant nothing.
+    const json before = Snapshot();
+    EXPECT_EQ(Await<PurchaseResult>(backend.Queue(),
+                                    [&](auto ok, auto fail) {
+                                        client->PurchaseWithCurrency("ver_0.1", "GachaNormalPart_Admob", "CO", 0,
+                                                                     ok, fail);
+                                    })
+                  .ErrorCode(),
+              "InvalidRequest");
+    EXPECT_EQ(Snapshot(), before);
 }
 
 TEST(GameRules, FaultyLimitFilesNameTheirFault) {
