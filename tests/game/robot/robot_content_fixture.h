@@ -23,6 +23,7 @@
 #include "game/robot/pilot.h"
 #include "game/robot/robo_player.h"
 #include "game/skills/skill_rows_not_built.h"
+#include "game/text/ui_text_tool.h"
 
 namespace korvane_test {
 
@@ -30,6 +31,8 @@ class RobotContentTest : public ContentTest {
 protected:
     void SetUp() override {
         engine::Engine::Get().Reset();
+        // The text tables (a taken skill's toast reads them) go with each test's resources.
+        UITextTool::Release();
         ContentTest::SetUp();
         saved_ = {engine::Application::persistentDataPath(), engine::Application::temporaryCachePath(),
                   engine::Application::builtinResourcesPath()};
@@ -61,6 +64,7 @@ protected:
         engine::Engine::Get().Reset();
         ContentTest::TearDown();
         engine::Resources::UnloadAll();
+        UITextTool::Release();
         engine::Application::SetPaths(saved_[0], saved_[1], saved_[2]);
     }
 

@@ -13,15 +13,12 @@
 #include "game/skills/skill_data_setter.h"
 #include "game/skills/skill_fixture.h"
 #include "game/skills/skill_spell.h"
-#include "game/text/ui_text_tool.h"
 
 namespace korvane_test {
 
 class SpellFightTest : public FightSceneTest {
 protected:
     void SetUp() override {
-        // The text tables a taken skill's toast reads go with each test's resources.
-        UITextTool::Release();
         FightSceneTest::SetUp();
         registry = battle->SkillDataSetter.get();
         ASSERT_NE(registry, nullptr);
@@ -32,7 +29,6 @@ protected:
     void TearDown() override {
         Skill_Spell::ClearList();
         FightSceneTest::TearDown();
-        UITextTool::Release();
     }
     // Registers the rows (in order) as the scene's table.
     void Register(std::vector<Infos::SkillInfo> rows) {
