@@ -32,9 +32,10 @@ struct Service {
         fs::create_directories(folder);
         // The item functions read the game's tables beside the backend's content, as shipped.
         const fs::path source(KORVANE_BENCH_SOURCE_DIR);
-        fs::copy(source / "content" / "backend", folder / "content" / "backend", fs::copy_options::recursive);
-        fs::copy(source / "content" / "bundles" / "local" / "Datas" / "Local",
-                 folder / "content" / "bundles" / "local" / "Datas" / "Local", fs::copy_options::recursive);
+        for (const fs::path& part : {fs::path("content/backend"), fs::path("content/bundles/local/Datas/Local")}) {
+            fs::create_directories((folder / part).parent_path());
+            fs::copy(source / part, folder / part, fs::copy_options::recursive);
+        }
         backend::ServiceOptions options;
         options.databasePath = (folder / "backend.db").string();
         options.contentFolder = (folder / "content" / "backend").string();
@@ -56,6 +57,15 @@ struct Service {
             service->Handle("CallServerFunction", ticket, json{{"FunctionName", function}, {"FunctionArgument", argument}});
         if (answer.status != 200 || answer.body["data"].contains("Error")) std::abort();
         return answer.body["data"]["FunctionResult"];
+    }
+    // The instance ids of the player's parts.
+    json OwnedParts() {
+        const auto answer = service->Handle("ReadInventory", ticket, json::object());
+        if (answer.status != 200) std::abort();
+        json parts = json::array();
+        for (const json& item : answer.body["data"]["Inventory"])
+            if (item.value("ItemClass", "") == "RoboPart") parts.push_back(item["ItemInstanceId"]);
+        return parts;
     }
     // Cores to pay with, in grants of at most what one free grant may give.
     void Cores(int64_t amount) {
@@ -82,6 +92,10 @@ void BM_PurchaseGachaRarePack(benchmark::State& state) {
         bench.Cores(900);
         state.ResumeTiming();
         bench.Call("PurchaseGacha", RarePack());
+        // The drawn parts go again, so every draw meets an inventory of the same size.
+        state.PauseTiming();
+        bench.Call("DecompositionItems", json{{"RevokeList", bench.OwnedParts()}});
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_PurchaseGachaRarePack)->Unit(benchmark::kMillisecond);
@@ -90,11 +104,13 @@ void BM_DecompositionOf25Parts(benchmark::State& state) {
     Service bench;
     for (auto _ : state) {
         state.PauseTiming();
-        // Three rare packs give 30 parts; 25 of them are decomposed.
-        bench.Cores(2700);
-        json parts = json::array();
-        for (int pack = 0; pack < 3; ++pack)
-            for (const json& draw : bench.Call("PurchaseGacha", RarePack())["Draws"]) parts.push_back(draw["InstanceId"]);
+        // Rare packs until 25 parts are owned (a pack holds other items too); those 25 are decomposed.
+        json parts = bench.OwnedParts();
+        while (parts.size() < 25) {
+            bench.Cores(900);
+            bench.Call("PurchaseGacha", RarePack());
+            parts = bench.OwnedParts();
+        }
         parts.erase(parts.begin() + 25, parts.end());
         state.ResumeTiming();
         bench.Call("DecompositionItems", json{{"RevokeList", parts}});

@@ -18,10 +18,6 @@ constexpr std::pair<const char*, const char*> kRewardColumns[] = {
     {"Memory", "Itm_UP_N_MemChip_Pack"}, {"Gold", "Value_ACC_N_Gold"},   {"Stamp", "Itm_UP_N_Stamp"},
     {"Core", "Itm_ACC_N_Core"},          {"UserExp", "Value_ACC_N_EXP"}, {"Ticket", "Itm_SHOP_N_GBTicket"}};
 
-[[noreturn]] void Refuse(const std::string& message, std::string_view code = ErrorCode::InvalidRequest) {
-    throw ServiceError(code, message);
-}
-
 json AchievementRows(ServerFunctionContext& context) {
     const auto text = context.GetGameData("Achievements_0.1");
     const json rows = text ? json::parse(*text, nullptr, false) : json();

@@ -25,10 +25,6 @@ constexpr const char* kMissionsTaken = "DailyMissionProgressInfos";
 constexpr const char* kRewardsTaken = "DailyMissionReceiveRewards";
 constexpr const char* kMissionPoint = "DailyMissionPoint";
 
-[[noreturn]] void Refuse(const std::string& message, std::string_view code = ErrorCode::InvalidRequest) {
-    throw ServiceError(code, message);
-}
-
 int64_t DayOf(system_clock::time_point time) {
     return floor<days>(time).time_since_epoch().count();
 }

@@ -31,10 +31,6 @@ const std::map<std::string, std::string, std::less<>>& MemoryChips() {
     return chips;
 }
 
-[[noreturn]] void Refuse(const std::string& message, std::string_view code = ErrorCode::InvalidRequest) {
-    throw ServiceError(code, message);
-}
-
 json StoredDispatches(ServerFunctionContext& context) {
     const auto text = context.GetPlayerData(kDispatchesKey);
     if (!text || text->empty()) return json::array();

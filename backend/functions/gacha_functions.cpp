@@ -15,10 +15,6 @@ using nlohmann::json;
 
 constexpr int64_t kIntMax = std::numeric_limits<int32_t>::max();
 
-[[noreturn]] void Refuse(const std::string& message, std::string_view code = ErrorCode::InvalidRequest) {
-    throw ServiceError(code, message);
-}
-
 // An ad watched to its reward is a credit beside the day's counter; the ad draw spends one.
 std::string CreditKeyOf(const std::string& counter) { return counter + "Credit"; }
 

@@ -27,10 +27,6 @@ constexpr const char* kAccountSetUpKey = "CurrentpartsetIDX";
 
 const char* const kRarityNames[] = {"Normal", "High", "Rare", "Epic", "Legend"};
 
-[[noreturn]] void Refuse(const std::string& message, std::string_view code = ErrorCode::InvalidRequest) {
-    throw ServiceError(code, message);
-}
-
 json ReadJsonFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error("game table " + path + ": cannot be read");

@@ -18,10 +18,6 @@ constexpr size_t kMostOptions = 5;
 // The highest level of a part of each rarity.
 constexpr int kLevelCaps[] = {20, 25, 30, 40, 55};
 
-[[noreturn]] void Refuse(const std::string& message, std::string_view code = ErrorCode::InvalidRequest) {
-    throw ServiceError(code, message);
-}
-
 struct OwnedPart {
     ItemInstance item;
     std::string model;

@@ -13,10 +13,6 @@ using nlohmann::json;
 
 constexpr size_t kAbilities = 8;
 
-[[noreturn]] void Refuse(const std::string& message, std::string_view code = ErrorCode::InvalidRequest) {
-    throw ServiceError(code, message);
-}
-
 // A stack the call changes: the owned stack with its count before and after.
 struct StackChange {
     ItemInstance item;

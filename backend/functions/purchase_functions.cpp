@@ -16,10 +16,6 @@ using nlohmann::json;
 
 constexpr int64_t kIntMax = std::numeric_limits<int32_t>::max();
 
-[[noreturn]] void Refuse(const std::string& message, std::string_view code = ErrorCode::InvalidRequest) {
-    throw ServiceError(code, message);
-}
-
 // What a grant does to the account, summed: parts by model and rank, stack growth by item identifier (new
 // stacks and owned stacks together) and the counters by field.
 struct GrantEffect {

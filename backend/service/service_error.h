@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "backend/protocol/operations.h"
+
 namespace backend {
 
 class ServiceError : public std::runtime_error {
@@ -16,5 +18,10 @@ public:
 private:
     std::string code_;
 };
+
+// Refuses the request being served (an invalid request unless another code is named).
+[[noreturn]] inline void Refuse(const std::string& message, std::string_view code = ErrorCode::InvalidRequest) {
+    throw ServiceError(code, message);
+}
 
 }  // namespace backend

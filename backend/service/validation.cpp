@@ -9,7 +9,7 @@
 namespace backend {
 namespace {
 
-[[noreturn]] void Refuse(std::string_view field, const std::string& problem) {
+[[noreturn]] void RefuseField(std::string_view field, const std::string& problem) {
     throw ServiceError(ErrorCode::InvalidRequest, "\"" + std::string(field) + "\" " + problem);
 }
 
@@ -52,7 +52,7 @@ std::vector<uint32_t> CodePoints(std::string_view text) {
 
 std::string CheckedText(const nlohmann::json& value, std::string_view field) {
     const auto& text = value.get_ref<const std::string&>();
-    if (!IsValidUtf8(text)) Refuse(field, "is not valid UTF-8 text");
+    if (!IsValidUtf8(text)) RefuseField(field, "is not valid UTF-8 text");
     return text;
 }
 
@@ -95,36 +95,36 @@ bool IsValidUtf8(std::string_view text) {
 }
 
 void ValidateKey(std::string_view field, std::string_view key) {
-    if (key.empty() || key.size() > kMaxKeyBytes) Refuse(field, "needs keys of 1 to 128 bytes");
-    if (!IsValidUtf8(key) || HasControlCharacter(key)) Refuse(field, "has a key that is not printable UTF-8");
+    if (key.empty() || key.size() > kMaxKeyBytes) RefuseField(field, "needs keys of 1 to 128 bytes");
+    if (!IsValidUtf8(key) || HasControlCharacter(key)) RefuseField(field, "has a key that is not printable UTF-8");
 }
 
 void ValidateValue(std::string_view field, std::string_view value) {
-    if (value.size() > kMaxValueBytes) Refuse(field, "has a value longer than 256 KiB");
-    if (!IsValidUtf8(value)) Refuse(field, "has a value that is not valid UTF-8");
+    if (value.size() > kMaxValueBytes) RefuseField(field, "has a value longer than 256 KiB");
+    if (!IsValidUtf8(value)) RefuseField(field, "has a value that is not valid UTF-8");
 }
 
 void ValidateName(std::string_view field, std::string_view name, size_t maxBytes) {
     if (name.empty() || name.size() > maxBytes) {
-        Refuse(field, "must be 1 to " + std::to_string(maxBytes) + " characters long");
+        RefuseField(field, "must be 1 to " + std::to_string(maxBytes) + " characters long");
     }
     for (const char c : name) {
         const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                              c == '_' || c == '-' || c == '.' || c == ':';
-        if (!allowed) Refuse(field, "may hold only letters, digits and _ - . :");
+        if (!allowed) RefuseField(field, "may hold only letters, digits and _ - . :");
     }
 }
 
 void ValidateDisplayName(std::string_view name) {
-    if (!IsValidUtf8(name) || HasControlCharacter(name)) Refuse("DisplayName", "is not printable UTF-8 text");
+    if (!IsValidUtf8(name) || HasControlCharacter(name)) RefuseField("DisplayName", "is not printable UTF-8 text");
     const size_t length = CountCodePoints(name);
     if (length == 0 || length > kMaxDisplayNameCodePoints)
-        Refuse("DisplayName", "must be 1 to 25 characters");
+        RefuseField("DisplayName", "must be 1 to 25 characters");
     // Direction overrides turn the text around it on leaderboards; a name of blanks shows nothing at all.
     bool visible = false;
     for (const uint32_t point : CodePoints(name)) {
         if ((point >= 0x202a && point <= 0x202e) || (point >= 0x2066 && point <= 0x2069)) {
-            Refuse("DisplayName", "may not hold text-direction controls");
+            RefuseField("DisplayName", "may not hold text-direction controls");
         }
         const bool blank = point == ' ' || point == 0xa0 || point == 0x3000 || point == 0x3164 ||
                            point == 0x115f || point == 0x1160 || point == 0xfeff || point == 0x2060 ||
@@ -132,7 +132,7 @@ void ValidateDisplayName(std::string_view name) {
                            (point >= 0x2000 && point <= 0x200d) || (point >= 0x205f && point <= 0x2064);
         visible = visible || !blank;
     }
-    if (!visible) Refuse("DisplayName", "must hold a visible character");
+    if (!visible) RefuseField("DisplayName", "must hold a visible character");
 }
 
 void ValidateCurrencyCode(std::string_view code) {
@@ -151,8 +151,8 @@ std::optional<int64_t> ParseWhole(std::string_view text) {
 
 const std::string& RequireString(const nlohmann::json& request, std::string_view field) {
     const auto* value = Find(request, field);
-    if (!value || !value->is_string()) Refuse(field, "must be given as a text");
-    if (!IsValidUtf8(value->get_ref<const std::string&>())) Refuse(field, "is not valid UTF-8 text");
+    if (!value || !value->is_string()) RefuseField(field, "must be given as a text");
+    if (!IsValidUtf8(value->get_ref<const std::string&>())) RefuseField(field, "is not valid UTF-8 text");
     return value->get_ref<const std::string&>();
 }
 
@@ -164,10 +164,10 @@ std::optional<std::string> OptionalString(const nlohmann::json& request, std::st
 
 int64_t RequireInt(const nlohmann::json& request, std::string_view field) {
     const auto* value = Find(request, field);
-    if (!value || !value->is_number_integer()) Refuse(field, "must be given as a whole number");
+    if (!value || !value->is_number_integer()) RefuseField(field, "must be given as a whole number");
     if (value->is_number_unsigned() &&
         value->get<uint64_t>() > uint64_t(std::numeric_limits<int64_t>::max())) {
-        Refuse(field, "is too large");
+        RefuseField(field, "is too large");
     }
     return value->get<int64_t>();
 }
@@ -181,16 +181,16 @@ std::optional<int64_t> OptionalInt(const nlohmann::json& request, std::string_vi
 bool OptionalBool(const nlohmann::json& request, std::string_view field, bool fallback) {
     const auto* value = Find(request, field);
     if (!value || value->is_null()) return fallback;
-    if (!value->is_boolean()) Refuse(field, "must be true or false");
+    if (!value->is_boolean()) RefuseField(field, "must be true or false");
     return value->get<bool>();
 }
 
 StringMap RequireStringMap(const nlohmann::json& request, std::string_view field) {
     const auto* value = Find(request, field);
-    if (!value || !value->is_object()) Refuse(field, "must be given as an object of texts");
+    if (!value || !value->is_object()) RefuseField(field, "must be given as an object of texts");
     StringMap map;
     for (const auto& [key, entry] : value->items()) {
-        if (!entry.is_string()) Refuse(field, "has a value for \"" + key + "\" that is not a text");
+        if (!entry.is_string()) RefuseField(field, "has a value for \"" + key + "\" that is not a text");
         ValidateKey(field, key);
         map.emplace(key, CheckedText(entry, field));
     }
@@ -199,10 +199,10 @@ StringMap RequireStringMap(const nlohmann::json& request, std::string_view field
 
 std::vector<std::string> RequireStringList(const nlohmann::json& request, std::string_view field) {
     const auto* value = Find(request, field);
-    if (!value || !value->is_array()) Refuse(field, "must be given as a list of texts");
+    if (!value || !value->is_array()) RefuseField(field, "must be given as a list of texts");
     std::vector<std::string> list;
     for (const auto& entry : *value) {
-        if (!entry.is_string()) Refuse(field, "holds an entry that is not a text");
+        if (!entry.is_string()) RefuseField(field, "holds an entry that is not a text");
         list.push_back(CheckedText(entry, field));
     }
     return list;
@@ -217,7 +217,7 @@ std::optional<std::vector<std::string>> OptionalStringList(const nlohmann::json&
 
 const nlohmann::json& RequireObject(const nlohmann::json& request, std::string_view field) {
     const auto* value = Find(request, field);
-    if (!value || !value->is_object()) Refuse(field, "must be given as an object");
+    if (!value || !value->is_object()) RefuseField(field, "must be given as an object");
     return *value;
 }
 
