@@ -263,7 +263,9 @@ json GrantDrops(ServerFunctionContext& context, const ItemTable& table, const Pa
 GachaRules LoadGachaRules(const std::string& contentFolder) {
     const RulesFile file(contentFolder, "gacha.json");
     GachaRules rules;
-    for (const auto& [productId, entry] : file.Object("Draws").items()) {
+    for (const auto& item : file.Object("Draws").items()) {
+        const std::string& productId = item.key();
+        const auto& entry = item.value();
         const auto text = [&](const char* key, bool required) {
             const auto found = entry.find(key);
             if (found == entry.end() && !required) return std::string();
