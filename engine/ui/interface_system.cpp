@@ -41,14 +41,16 @@ InterfaceSystem& InterfaceSystem::Install() {
 void InterfaceSystem::RunStage(FrameStage stage) {
     if (stage != FrameStage::Interface) return;
     // Only a scene's root canvases fill the screen and lay out their trees.
+    std::vector<SceneObject*> rootCanvases;
     for (Scene* scene : Engine::Get().loadedScenes())
         for (SceneObject* root : scene->GetRootObjects()) {
             if (!root->activeInHierarchy()) continue;
             Canvas* canvas = root->GetComponent<Canvas>();
             if (!canvas) continue;
             canvas->FitToScreen(UiScreen::size());
-            if (RectTransform* rect = root->rectTransform()) LayoutRebuilder::Rebuild(*rect);
+            if (root->rectTransform()) rootCanvases.push_back(root);
         }
+    LayoutRebuilder::RebuildUnder(rootCanvases);
 
     // The focused text fields take the frame's typing (a field that ends its edit leaves the list).
     for (const Ref<TextInput>& field : FocusedFields()) {

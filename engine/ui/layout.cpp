@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/object.h"
 #include "engine/core/rect_transform.h"
 #include "engine/core/scene_object.h"
 #include "engine/ui/graphic.h"
@@ -13,6 +14,23 @@ namespace {
 struct Sizes {
     float min = 0, preferred = 0, flexible = 0;
 };
+
+// Every layout group and size fitter in play (attached to a live tree, whether or not it is enabled).
+std::vector<Ref<Component>>& LayoutComponents() {
+    static std::vector<Ref<Component>> components;
+    return components;
+}
+
+void Track(Component* component) { LayoutComponents().emplace_back(component); }
+
+void Untrack(Component* component) {
+    auto& components = LayoutComponents();
+    std::erase_if(components, [component](const Ref<Component>& c) { return !c || c.get() == component; });
+}
+
+bool MovesLayout(const SceneObject& object) {
+    return object.GetComponent<LayoutGroup>() || object.GetComponent<ContentSizeFitter>();
+}
 
 float Share(TextAnchor anchor, int axis) {
     const int index = static_cast<int>(anchor);
@@ -246,6 +264,38 @@ private:
 };
 
 }  // namespace
+
+void LayoutGroup::OnAttached() { Track(this); }
+void LayoutGroup::OnRemoved() { Untrack(this); }
+void ContentSizeFitter::OnAttached() { Track(this); }
+void ContentSizeFitter::OnRemoved() { Untrack(this); }
+
+void LayoutRebuilder::RebuildUnder(const std::vector<SceneObject*>& rootCanvases) {
+    if (rootCanvases.empty()) return;
+    // A rebuild adds and removes no components, but the list is copied so that it could.
+    const std::vector<Ref<Component>> components = LayoutComponents();
+    std::vector<SceneObject*> rebuilt;
+    for (const Ref<Component>& ref : components) {
+        Component* component = ref.get();
+        SceneObject* object = component ? component->sceneObject() : nullptr;
+        if (!object || !object->activeInHierarchy() || !object->rectTransform()) continue;
+        // A whole rebuild of the root reaches this element only through rect elements, and reaches it
+        // from the topmost element above it holding a layout component, which is rebuilt instead.
+        SceneObject* top = object;
+        bool reached = true;
+        for (SceneObject* above = object->parent(); above; above = above->parent()) {
+            if (!above->rectTransform() || MovesLayout(*above)) {
+                reached = false;
+                break;
+            }
+            top = above;
+        }
+        if (!reached || std::find(rootCanvases.begin(), rootCanvases.end(), top) == rootCanvases.end()) continue;
+        if (std::find(rebuilt.begin(), rebuilt.end(), object) != rebuilt.end()) continue;
+        rebuilt.push_back(object);
+        Rebuild(*object->rectTransform());
+    }
+}
 
 void LayoutRebuilder::Rebuild(RectTransform& root) {
     Node tree;

@@ -43,6 +43,8 @@ class LayoutGroup : public Component {
     KORVANE_COMPONENT(LayoutGroup, Component)
 
 public:
+    void OnAttached() override;
+    void OnRemoved() override;
     RectOffset padding;
     TextAnchor childAlignment = TextAnchor::UpperLeft;
 };
@@ -116,14 +118,22 @@ public:
     static void DeclareFields(FieldTable<ContentSizeFitter>& f) {
         f.Add("horizontalFit", &ContentSizeFitter::horizontalFit).Add("verticalFit", &ContentSizeFitter::verticalFit);
     }
+    void OnAttached() override;
+    void OnRemoved() override;
     FitMode horizontalFit = FitMode::Unconstrained;
     FitMode verticalFit = FitMode::Unconstrained;
 };
 
 class LayoutRebuilder {
 public:
-    // Measures and places everything under root now (the interface does it each frame).
+    // Measures and places everything under root now.
     static void Rebuild(RectTransform& root);
+    // What the interface does each frame: lays out the trees under the given root canvases. Only a
+    // layout group or a size fitter moves anything, so only the topmost elements holding one are rebuilt
+    // (with everything under them), found from the list of those components in play; the rest of a tree,
+    // such as a hundred floating bars, is not walked at all. The result is the same as rebuilding each
+    // root whole.
+    static void RebuildUnder(const std::vector<SceneObject*>& rootCanvases);
 };
 
 }  // namespace engine

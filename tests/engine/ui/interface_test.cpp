@@ -221,3 +221,53 @@ TEST_F(InterfaceTest, LayoutGroupsPlaceTheirChildren) {
 }
 
 }  // namespace
+
+// The frame's layout pass rebuilds only the parts of a tree holding a layout component, and lays out what a
+// whole rebuild of the root would, no more: a group deep under plain elements, a group nested in a group,
+// a group added or removed in play; not a group below an element that is not a rect, nor a hidden one.
+TEST_F(InterfaceTest, TheFramesLayoutPassReachesWhatAWholeRebuildReaches) {
+    auto column = [](const std::string& name, RectTransform* parent) {
+        RectTransform* rect = Element(name, parent, {0, 1}, {0, 1}, {0, 1}, {0, 0}, {400, 300});
+        auto* group = rect->sceneObject()->AddComponent<VerticalLayoutGroup>();
+        group->childForceExpandHeight = false;
+        group->spacing = 10;
+        RectTransform* row = nullptr;
+        for (int i = 0; i < 2; ++i) {
+            row = Element(name + "_Row", rect, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, {10, 10});
+            row->sceneObject()->AddComponent<LayoutElement>()->preferredHeight = 50;
+        }
+        return row;  // the second row: 60 down from the top when laid out
+    };
+    RectTransform* panel = Element("Panel", canvas, {0, 1}, {0, 1}, {0, 1}, {0, 0}, {500, 500});
+    RectTransform* deep = column("Deep", Element("Inner", panel, {0, 1}, {0, 1}, {0, 1}, {}, {400, 400}));
+    RectTransform* outer = Element("Outer", canvas, {0, 1}, {0, 1}, {0, 1}, {0, 0}, {400, 600});
+    outer->sceneObject()->AddComponent<VerticalLayoutGroup>()->childForceExpandHeight = false;
+    RectTransform* nested = column("Nested", outer);
+    nested->parent()->sceneObject()->AddComponent<LayoutElement>()->preferredHeight = 200;
+    SceneObject* plain = SceneObject::Create("Plain");
+    plain->transform()->SetParent(canvas, false);
+    RectTransform* lost = column("Lost", Element("UnderPlain", canvas, {0, 1}, {0, 1}, {0, 1}, {}, {400, 400}));
+    lost->parent()->parent()->SetParent(plain->transform(), false);
+    RectTransform* hidden = column("Hidden", Element("Hidden", canvas, {0, 1}, {0, 1}, {0, 1}, {}, {400, 400}));
+    hidden->parent()->parent()->sceneObject()->SetActive(false);
+    const Rect lostBefore = lost->RectInParent(), hiddenBefore = hidden->RectInParent();
+
+    Frames(1, 0.05f);
+    EXPECT_TRUE(Near(deep->RectInParent(), {0, -110, 400, 50})) << Show(deep->RectInParent());
+    EXPECT_TRUE(Near(nested->RectInParent(), {0, -110, 400, 50})) << Show(nested->RectInParent());
+    EXPECT_NEAR(nested->parent()->sceneObject()->rectTransform()->rect().height, 200, 0.01f)
+        << "the outer group sized the inner one";
+    EXPECT_TRUE(Near(lost->RectInParent(), lostBefore)) << Show(lost->RectInParent());
+    EXPECT_TRUE(Near(hidden->RectInParent(), hiddenBefore)) << Show(hidden->RectInParent());
+
+    // A group added in play is laid out from the next frame; a removed one leaves its children be.
+    RectTransform* late = Element("Late", panel, {0, 1}, {0, 1}, {0, 1}, {0, 0}, {300, 300});
+    RectTransform* lateRow = Element("LateRow", late, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, {10, 10});
+    auto* lateGroup = late->sceneObject()->AddComponent<VerticalLayoutGroup>();
+    Frames(1, 0.05f);
+    EXPECT_TRUE(Near(lateRow->RectInParent(), {0, -300, 300, 300})) << Show(lateRow->RectInParent());
+    DestroyImmediate(lateGroup);
+    lateRow->SetSizeDelta({10, 10});
+    Frames(1, 0.05f);
+    EXPECT_NEAR(lateRow->rect().width, 10, 0.01f);
+}
