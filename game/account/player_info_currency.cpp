@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/core/main_thread_queue.h"
 #include "engine/core/text_format.h"
+#include "game/account/lobby_operations.h"
 #include "game/account/player_info.h"
 #include "game/data/robo_static.h"
 #include "game/framework/game_manager.h"
@@ -95,6 +96,7 @@ PlayerInfo::Hooks PlayerInfo::DefaultHooks() {
     hooks.ShowRewards = [](const std::vector<std::shared_ptr<Item>>& items, float revealTime) {
         UIRewardSimplePanel::Create(items, false, revealTime);
     };
+    hooks.RerollPart = [](const std::vector<std::shared_ptr<RoboPart>>& parts) { Infos::RerollPart(Get(), parts); };
     Lobby::InstallAccountHooks(hooks);
     return hooks;
 }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "game/ui/live2d_camera.h"
 #include "game/ui/ui_base.h"
 
 namespace Infos {
@@ -26,6 +27,8 @@ class UIPilot : public UIBase {
     KORVANE_COMPONENT(UIPilot, UIBase)
 
 public:
+    // The lobby's shared portrait camera; none until a screen that shows a portrait makes it.
+    engine::Ref<::Live2DCamera> Live2DCamera;
     // The current pilot's greeting voice.
     inline static std::function<void(UIPilot& pilot)> playPilotSound;
     void PlayPilotSound() {

@@ -51,6 +51,26 @@ TEST(RoboStaticTest, OptionCountsStayWithinTheirRarity) {
     EXPECT_NEAR(two, 3000, 300);
 }
 
+// A build-up's extra option needs a roll above 69 for Rare and above 49 for Epic.
+TEST(RoboStaticTest, BuildUpOptionCountsTurnAtTheirRolls) {
+    // The first seed whose first roll of the game's source is that value.
+    const auto seedRolling = [](int roll) {
+        for (uint64_t seed = 0;; ++seed)
+            if (engine::Random(seed).Range(0, 100) == roll) return seed;
+    };
+    const struct {
+        RoboPartRarity rarity;
+        int roll;
+        int added;
+    } cases[] = {{RoboPartRarity::Rare, 69, 0}, {RoboPartRarity::Rare, 70, 1},
+                 {RoboPartRarity::Epic, 49, 1}, {RoboPartRarity::Epic, 50, 2}};
+    for (const auto& c : cases) {
+        engine::Random::Game().Seed(seedRolling(c.roll));
+        EXPECT_EQ(RoboStatic::GetRoboPartIncreaseOptionCount(c.rarity), c.added)
+            << static_cast<int>(c.rarity) << " at " << c.roll;
+    }
+}
+
 TEST(RoboStaticTest, MaxLevelByRarity) {
     const int expected[] = {20, 25, 30, 40, 55, 0};
     for (int r = 0; r <= 5; ++r)
