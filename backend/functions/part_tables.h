@@ -88,6 +88,11 @@ struct PartTables {
 class DrawRandom {
 public:
     explicit DrawRandom(uint64_t seed) : engine_(seed) {}
+    // Starts the sequence again from `seed`: the fuzz target runs every input from the same state.
+    void Reseed(uint64_t seed) {
+        std::lock_guard lock(mutex_);
+        engine_.seed(seed);
+    }
     // Runs `use` with the engine, one request at a time.
     template <typename Use>
     auto With(Use&& use) {
