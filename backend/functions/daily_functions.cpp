@@ -89,7 +89,7 @@ bool HoldsBattlePass(ServerFunctionContext& context, const DailyRules& rules) {
 
 // ---- the calendar ----
 
-json ReceiveDailyReward(ServerFunctionContext& context, const ItemTable& table) {
+json ReceiveDailyReward(ServerFunctionContext& context, const RewardSource& rewards) {
     if (context.HasArgument()) Refuse("ReceiveDailyReward takes no argument");
     if (context.GetReadOnlyData("IsReceive").value_or("0") == "1")
         Refuse("today's attendance reward was taken");
@@ -99,7 +99,7 @@ json ReceiveDailyReward(ServerFunctionContext& context, const ItemTable& table) 
         throw FunctionFailure("the calendar has no day " + std::to_string(day));
     const json& row = calendar[static_cast<size_t>(day)];
     context.SetReadOnlyData({{"IsReceive", "1"}});
-    return GrantRewards(context, table, {{RowText(row, "rewardKey1"), RowWhole(row, "rewardValue1")}});
+    return GrantRewards(context, rewards, {{RowText(row, "rewardKey1"), RowWhole(row, "rewardValue1")}});
 }
 
 // ---- daily missions ----
@@ -137,7 +137,7 @@ json UpdateDailyMissionPoint(ServerFunctionContext& context, const DailyRules& r
     return json{{"result", point}};
 }
 
-json DailyMissionReward(ServerFunctionContext& context, const DailyRules& rules, const ItemTable& table) {
+json DailyMissionReward(ServerFunctionContext& context, const DailyRules& rules, const RewardSource& rewards) {
     const json& argument = ArgumentOf(context, "DailyMissionReward");
     const int64_t missionPoint = RequireInt(argument, "MissionPoint");
     const int64_t battlePass = RequireInt(argument, "BattlePass");
@@ -163,7 +163,7 @@ json DailyMissionReward(ServerFunctionContext& context, const DailyRules& rules,
         battlePass == 1 ? "product_vip" : (viewAdmob == 1 || passHolder ? "product_admob" : "product");
     taken.push_back(key);
     context.SetReadOnlyData({{kRewardsTaken, taken.dump()}});
-    json answer = GrantRewards(context, table, RewardColumn(*row, column));
+    json answer = GrantRewards(context, rewards, RewardColumn(*row, column));
     answer["result"] = true;
     answer["resultJson"] = taken.dump();
     return answer;
@@ -232,8 +232,7 @@ bool StartPlayerDay(ServerFunctionContext& context, const DailyRules& rules, boo
     return false;
 }
 
-void RegisterDailyFunctions(ServerFunctionRegistry& registry, DailyRules rules,
-                            std::shared_ptr<const ItemTable> table) {
+void RegisterDailyFunctions(ServerFunctionRegistry& registry, DailyRules rules, RewardSource rewards) {
     const auto shared = std::make_shared<const DailyRules>(std::move(rules));
     registry.SetPlayerRequestHook([shared](ServerFunctionContext& context, bool mayWrite) {
         return StartPlayerDay(context, *shared, mayWrite);
@@ -241,15 +240,15 @@ void RegisterDailyFunctions(ServerFunctionRegistry& registry, DailyRules rules,
     registry.Register("UpdateDailyMissionPoint", [shared](ServerFunctionContext& context) {
         return UpdateDailyMissionPoint(context, *shared);
     });
-    if (!table) {
+    if (!rewards.items) {
         engine::Debug::LogWarning("Backend: without the game's item tables the daily rewards are not served");
         return;
     }
-    registry.Register("ReceiveDailyReward", [table](ServerFunctionContext& context) {
-        return ReceiveDailyReward(context, *table);
+    registry.Register("ReceiveDailyReward", [rewards](ServerFunctionContext& context) {
+        return ReceiveDailyReward(context, rewards);
     });
-    registry.Register("DailyMissionReward", [shared, table](ServerFunctionContext& context) {
-        return DailyMissionReward(context, *shared, *table);
+    registry.Register("DailyMissionReward", [shared, rewards](ServerFunctionContext& context) {
+        return DailyMissionReward(context, *shared, rewards);
     });
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "backend/functions/item_functions.h"
+#include "backend/functions/reward_grant.h"
 #include "backend/service/server_functions.h"
 
 namespace backend {
@@ -33,7 +34,7 @@ int64_t DailyMissionDayCount(const DailyRules& rules, std::chrono::system_clock:
 // false it only answers whether it is due.
 bool StartPlayerDay(ServerFunctionContext& context, const DailyRules& rules, bool mayWrite);
 
-void RegisterDailyFunctions(ServerFunctionRegistry& registry, DailyRules rules,
-                            std::shared_ptr<const ItemTable> table);
+// Without an item table in `rewards` the two reward claims are not served (logged).
+void RegisterDailyFunctions(ServerFunctionRegistry& registry, DailyRules rules, RewardSource rewards);
 
 }  // namespace backend

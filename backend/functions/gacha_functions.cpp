@@ -85,8 +85,8 @@ void Pay(ServerFunctionContext& context, const std::string& storeVersion, const 
     context.SubtractCurrency(payCode, price->second);
 }
 
-json PurchaseGacha(ServerFunctionContext& context, const GachaRules& rules, const ItemTable& table,
-                   const PartTables& parts, DrawRandom& random) {
+json PurchaseGacha(ServerFunctionContext& context, const GachaRules& rules, const RewardSource& source) {
+    const ItemTable& table = *source.items;
     const json& argument = ArgumentOf(context, "PurchaseGacha");
     RefuseClientGrant(argument);
     const std::string& productId = RequireString(argument, "ProductId");
@@ -106,7 +106,7 @@ json PurchaseGacha(ServerFunctionContext& context, const GachaRules& rules, cons
         draw->second.Guaranteed.empty() || draw->second.Count <= 1 ? std::vector<DrawRow>{}
                                                                      : DrawTable(context, draw->second.Guaranteed);
     RewardLines picks;
-    random.With([&](std::mt19937_64& engine) {
+    source.random->With([&](std::mt19937_64& engine) {
         int64_t left = draw->second.Count;
         if (!guaranteedRows.empty()) {
             const DrawRow& row = Pick(guaranteedRows, engine);
@@ -124,7 +124,7 @@ json PurchaseGacha(ServerFunctionContext& context, const GachaRules& rules, cons
             throw FunctionFailure("the table \"" + draw->second.Table + "\" draws \"" + itemId + "\", no item");
     }
     std::vector<std::string> instanceIds;
-    json answer = GrantDrops(context, table, parts, random, picks, &instanceIds);
+    json answer = GrantDrops(context, source, picks, &instanceIds);
     json draws = json::array();
     for (size_t i = 0; i < picks.size(); ++i)
         draws.push_back(json{{"ItemId", picks[i].first}, {"Count", picks[i].second}, {"InstanceId", instanceIds[i]}});
@@ -150,8 +150,8 @@ bool OwnsPilot(ServerFunctionContext& context, const std::string& name) {
     return false;
 }
 
-json PurchasePackage(ServerFunctionContext& context, const ItemTable& table, const PartTables& parts,
-                     DrawRandom& random) {
+json PurchasePackage(ServerFunctionContext& context, const RewardSource& source) {
+    const ItemTable& table = *source.items;
     const json& argument = ArgumentOf(context, "PurchasePackage");
     const std::string& itemId = RequireString(argument, "ItemId");
     const CatalogItem* item = context.FindCatalogItem(itemId);
@@ -176,7 +176,7 @@ json PurchasePackage(ServerFunctionContext& context, const ItemTable& table, con
 
     json answer;
     if (pilot.empty()) {
-        answer = GrantDrops(context, table, parts, random, lines, nullptr);
+        answer = GrantDrops(context, source, lines, nullptr);
     } else {
         const ItemGrant grant{context.PlayerId(),
                               "Pilot",
@@ -207,47 +207,34 @@ size_t PickRow(const std::vector<double>& weights, double r) {
     return weights.empty() ? 0 : weights.size() - 1;
 }
 
-json GrantDrops(ServerFunctionContext& context, const ItemTable& table, const PartTables& parts,
-                DrawRandom& random, const RewardLines& lines, std::vector<std::string>* instanceIds) {
-    RewardLines rewards;
-    std::vector<ItemGrant> partGrants;
+json GrantDrops(ServerFunctionContext& context, const RewardSource& source, const RewardLines& lines,
+                std::vector<std::string>* instanceIds) {
+    const ItemTable& table = *source.items;
+    RewardLines paid;
+    size_t partCount = 0;
     for (const auto& [itemId, count] : lines) {
         if (count <= 0) continue;
-        const auto part = table.parts.find(itemId);
-        if (part == table.parts.end()) {
-            if (IsRewardItem(table, itemId)) rewards.emplace_back(itemId, count);
-            continue;
+        if (table.parts.contains(itemId)) {
+            paid.emplace_back(itemId, 1);  // a drawn part is one part whatever its row's count
+            ++partCount;
+        } else if (IsRewardItem(table, itemId)) {
+            paid.emplace_back(itemId, count);
         }
-        const auto type = parts.partTypes.find(part->second.model);
-        const auto options =
-            type == parts.partTypes.end()
-                ? std::nullopt
-                : random.With([&](std::mt19937_64& engine) {
-                      return RollPartOptions(parts, type->second, part->second.rank, engine);
-                  });
-        if (!options) throw FunctionFailure("no options can be rolled for the part \"" + itemId + "\"");
-        StringMap data{{"ItemName", part->second.model},
-                       {"PartRank", std::to_string(part->second.rank)},
-                       {"ItemLevel", "1"},
-                       {"IsMark", "True"}};
-        if (!options->empty()) data["ItemOptions"] = OptionsText(*options);
-        partGrants.push_back(ItemGrant{context.PlayerId(), "RoboPart", "RoboPart", std::move(data)});
     }
-    json answer = GrantRewards(context, table, rewards);
-    const std::vector<ItemInstance> granted =
-        partGrants.empty() ? std::vector<ItemInstance>{} : context.GrantItems(kDefaultCatalogVersion, partGrants);
-    for (const ItemInstance& instance : granted) answer["ItemGrantResults"].push_back(instance);
+    json answer = GrantRewards(context, source, paid);
     if (!instanceIds) return answer;
 
-    // Each line's instance: parts in their order, a stack the one its identifier went to.
-    size_t nextPart = 0;
+    // Each line's instance: the parts are the last new instances, in their order; a stack the one its
+    // identifier went to.
+    const json& made = answer["ItemGrantResults"];
+    size_t nextPart = made.size() - partCount;
     for (const auto& [itemId, count] : lines) {
         std::string instance;
         if (table.parts.contains(itemId)) {
-            instance = granted.at(nextPart++).ItemInstanceId;
+            if (count > 0) instance = made.at(nextPart++).value("ItemInstanceId", "");
         } else {
-            for (const json& made : answer["ItemGrantResults"])
-                if (made.value("ItemId", "") == itemId) instance = made.value("ItemInstanceId", "");
+            for (const json& item : made)
+                if (item.value("ItemId", "") == itemId) instance = item.value("ItemInstanceId", "");
             if (instance.empty()) {
                 for (const auto& [stackId, total] : answer["ItemIDs"].items()) {
                     const auto stack = context.FindItem(stackId);
@@ -287,12 +274,12 @@ void RegisterGachaFunctions(ServerFunctionRegistry& registry, GachaRules rules,
                             std::shared_ptr<const ItemTable> table, std::shared_ptr<const PartTables> parts,
                             std::shared_ptr<DrawRandom> random) {
     const auto shared = std::make_shared<const GachaRules>(std::move(rules));
+    const RewardSource source{std::move(table), std::move(parts), std::move(random)};
     registry.Register("PurchaseGacha", [=](ServerFunctionContext& context) {
-        return PurchaseGacha(context, *shared, *table, *parts, *random);
+        return PurchaseGacha(context, *shared, source);
     });
-    registry.Register("PurchasePackage", [=](ServerFunctionContext& context) {
-        return PurchasePackage(context, *table, *parts, *random);
-    });
+    registry.Register("PurchasePackage",
+                      [=](ServerFunctionContext& context) { return PurchasePackage(context, source); });
     registry.Register("SubtractPartAdmob",
                       [](ServerFunctionContext& context) { return SubtractAdmob(context, "PartAdmob"); });
     registry.Register("SubtractPilotAdmob",

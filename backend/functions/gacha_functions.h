@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <random>
 #include <string>
 #include <vector>
@@ -32,22 +31,6 @@ struct GachaRules {
 // Reads "<contentFolder>/rules/gacha.json". Throws std::runtime_error naming the file and the fault.
 GachaRules LoadGachaRules(const std::string& contentFolder);
 
-// The server's own random source for draws and option rolls; one per service, shared by its requests.
-class DrawRandom {
-public:
-    explicit DrawRandom(uint64_t seed) : engine_(seed) {}
-    // Runs `use` with the engine, one request at a time.
-    template <typename Use>
-    auto With(Use&& use) {
-        std::lock_guard lock(mutex_);
-        return use(engine_);
-    }
-
-private:
-    std::mutex mutex_;
-    std::mt19937_64 engine_;
-};
-
 // The row a pick of r (0 to 100) takes: the first whose running sum of weights reaches r; past the sum of
 // every weight, the last row.
 size_t PickRow(const std::vector<double>& weights, double r);
@@ -56,8 +39,8 @@ size_t PickRow(const std::vector<double>& weights, double r);
 // and rarity with rolled options (the count is not used), anything a reward pays as that reward. Names that
 // are no item identifier are skipped. The answer is the grant answer of GrantRewards with the parts among
 // "ItemGrantResults", and `instanceIds` gets each line's instance (the part, or the stack it went to).
-nlohmann::json GrantDrops(ServerFunctionContext& context, const ItemTable& table, const PartTables& parts,
-                          DrawRandom& random, const RewardLines& lines, std::vector<std::string>* instanceIds);
+nlohmann::json GrantDrops(ServerFunctionContext& context, const RewardSource& source, const RewardLines& lines,
+                          std::vector<std::string>* instanceIds);
 
 void RegisterGachaFunctions(ServerFunctionRegistry& registry, GachaRules rules,
                             std::shared_ptr<const ItemTable> table, std::shared_ptr<const PartTables> parts,

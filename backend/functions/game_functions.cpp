@@ -26,7 +26,7 @@ std::string DefaultTablesFolder(const std::string& contentFolder) {
 }
 
 void RegisterGameFunctions(ServerFunctionRegistry& registry, const std::string& contentFolder,
-                           const std::string& tablesFolder) {
+                           const std::string& tablesFolder, std::shared_ptr<DrawRandom> random) {
     // A content folder without the game's rules serves the generic operations only; every game function
     // then answers with a function error naming it.
     const auto rules = std::filesystem::path(contentFolder) / "rules";
@@ -46,17 +46,18 @@ void RegisterGameFunctions(ServerFunctionRegistry& registry, const std::string& 
                                   " has no rules/daily.json; the day's start and the daily missions are not served");
     }
     // What needs no item table is served whatever follows; the rest once the tables are read.
-    const auto registerRewards = [&](std::shared_ptr<const ItemTable> table) {
-        if (daily) RegisterDailyFunctions(registry, *daily, table);
+    const auto registerRewards = [&](const RewardSource& rewards) {
+        if (daily) RegisterDailyFunctions(registry, *daily, rewards);
         std::vector<ScheduledMail> mails;
-        if (table && RulesFile::Exists(contentFolder, "mail.json")) mails = LoadMailRules(contentFolder, *table);
-        RegisterMailFunctions(registry, std::move(mails), table);
+        if (rewards.items && RulesFile::Exists(contentFolder, "mail.json"))
+            mails = LoadMailRules(contentFolder, *rewards.items);
+        RegisterMailFunctions(registry, std::move(mails), rewards);
     };
     if (!std::filesystem::exists(rules / "grants.json")) {
         engine::Debug::LogWarning(
             "Backend: " + contentFolder +
             " has no rules/grants.json; the inventory's server functions are not served");
-        registerRewards(nullptr);
+        registerRewards({});
         return;
     }
     const std::string tables = tablesFolder.empty() ? DefaultTablesFolder(contentFolder) : tablesFolder;
@@ -64,13 +65,16 @@ void RegisterGameFunctions(ServerFunctionRegistry& registry, const std::string& 
         engine::Debug::LogError(
             "Backend: no game tables at " + tables +
             "; the inventory's server functions are not served (give the folder with --tables)");
-        registerRewards(nullptr);
+        registerRewards({});
         return;
     }
     ItemTable table = LoadItemTable(tables);
     GrantRules grants = LoadGrantRules(contentFolder, table);
     const auto shared = std::make_shared<const ItemTable>(table);
-    registerRewards(shared);
+    const auto parts = std::make_shared<const PartTables>(LoadPartTables(tables));
+    // One random source for the service: the gacha's draws and every new part's options.
+    if (!random) random = std::make_shared<DrawRandom>(std::random_device{}());
+    registerRewards(RewardSource{shared, parts, random});
     RegisterAchievementFunctions(registry, shared);
     if (std::filesystem::exists(std::filesystem::path(tables) / "Time_Reward.json")) {
         RegisterDispatchFunctions(registry, LoadDispatchTable(tables), shared);
@@ -78,12 +82,10 @@ void RegisterGameFunctions(ServerFunctionRegistry& registry, const std::string& 
         engine::Debug::LogWarning("Backend: no Time_Reward.json in " + tables + "; the dispatches are not served");
     }
     RegisterPurchaseFunctions(registry, table);
-    const auto parts = std::make_shared<const PartTables>(LoadPartTables(tables));
     RegisterPartFunctions(registry, shared, parts);
     RegisterPilotFunctions(registry, shared, parts);
     if (RulesFile::Exists(contentFolder, "gacha.json")) {
-        RegisterGachaFunctions(registry, LoadGachaRules(contentFolder), shared, parts,
-                               std::make_shared<DrawRandom>(std::random_device{}()));
+        RegisterGachaFunctions(registry, LoadGachaRules(contentFolder), shared, parts, random);
     } else {
         engine::Debug::LogWarning("Backend: " + contentFolder + " has no rules/gacha.json; the gacha is not served");
     }

@@ -34,7 +34,7 @@ json GetMailData(ServerFunctionContext& context, const std::vector<ScheduledMail
 }
 
 json ReceiveMailReward(ServerFunctionContext& context, const std::vector<ScheduledMail>& scheduled,
-                       const ItemTable& table) {
+                       const RewardSource& rewards) {
     if (!context.HasArgument() || !context.Argument().is_object())
         throw ServiceError(ErrorCode::InvalidRequest, "ReceiveMailReward needs its argument record");
     const int64_t mailIdx = RequireInt(context.Argument(), "MailIdx");
@@ -58,7 +58,7 @@ json ReceiveMailReward(ServerFunctionContext& context, const std::vector<Schedul
         lines.emplace_back(key.get<std::string>(), value.get<int64_t>());
     }
     context.SetReadOnlyData({{kMailBoxKey, mailBox.dump()}});
-    json answer = GrantRewards(context, table, lines);
+    json answer = GrantRewards(context, rewards, lines);
     answer["result"] = true;
     return answer;
 }
@@ -120,8 +120,11 @@ std::vector<ScheduledMail> LoadMailRules(const std::string& contentFolder, const
                 reward["Count"].get<int64_t>() < 1)
                 file.Fail("every mail reward must be {\"ItemId\": text, \"Count\": whole number above 0}");
             const std::string itemId = reward["ItemId"].get<std::string>();
-            if (!IsRewardItem(table, itemId)) file.Fail("\"" + itemId + "\" is no item a mail can pay");
-            mail.mail.Rewards.emplace_back(itemId, reward["Count"].get<int64_t>());
+            if (!IsRewardItemOrPart(table, itemId)) file.Fail("\"" + itemId + "\" is no item a mail can pay");
+            const int64_t count = reward["Count"].get<int64_t>();
+            if (table.parts.contains(itemId) && count > kMaxRewardParts)
+                file.Fail("a mail pays at most " + std::to_string(kMaxRewardParts) + " of the part \"" + itemId + "\"");
+            mail.mail.Rewards.emplace_back(itemId, count);
         }
         scheduled.push_back(std::move(mail));
     }
@@ -129,13 +132,13 @@ std::vector<ScheduledMail> LoadMailRules(const std::string& contentFolder, const
 }
 
 void RegisterMailFunctions(ServerFunctionRegistry& registry, std::vector<ScheduledMail> scheduled,
-                           std::shared_ptr<const ItemTable> table) {
+                           RewardSource rewards) {
     const auto shared = std::make_shared<const std::vector<ScheduledMail>>(std::move(scheduled));
     registry.Register("GetMailData",
                       [shared](ServerFunctionContext& context) { return GetMailData(context, *shared); });
-    if (!table) return;
-    registry.Register("ReceiveMailReward", [shared, table](ServerFunctionContext& context) {
-        return ReceiveMailReward(context, *shared, *table);
+    if (!rewards.items) return;
+    registry.Register("ReceiveMailReward", [shared, rewards](ServerFunctionContext& context) {
+        return ReceiveMailReward(context, *shared, rewards);
     });
 }
 

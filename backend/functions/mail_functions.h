@@ -30,16 +30,16 @@ struct ScheduledMail {
     std::chrono::system_clock::time_point Until;
 };
 
-// Reads "<contentFolder>/rules/mail.json"; every reward must be an item a reward pays. Throws
-// std::runtime_error naming the file and the fault.
+// Reads "<contentFolder>/rules/mail.json"; every reward must be an item a reward pays or a part (at most
+// kMaxRewardParts of it). Throws std::runtime_error naming the file and the fault.
 std::vector<ScheduledMail> LoadMailRules(const std::string& contentFolder, const ItemTable& table);
 
 // Puts the mail into the player's mailbox, unless a mail of that key is there already. Answers whether it
 // was delivered.
 bool DeliverMail(ServerFunctionContext& context, const Mail& mail);
 
-// Without a table the mails pay nothing: "ReceiveMailReward" is then not served.
+// Without an item table in `rewards` the mails pay nothing: "ReceiveMailReward" is then not served.
 void RegisterMailFunctions(ServerFunctionRegistry& registry, std::vector<ScheduledMail> scheduled = {},
-                           std::shared_ptr<const ItemTable> table = nullptr);
+                           RewardSource rewards = {});
 
 }  // namespace backend

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <random>
@@ -81,6 +82,27 @@ struct PartTables {
     static std::string ChipOf(std::string_view partType);
     // The ID card identifier of a pilot at a rank, "" for none.
     std::string IdCardOf(std::string_view pilot, int rank) const;
+};
+
+// The server's own random source for draws and option rolls; one per service, shared by its requests.
+class DrawRandom {
+public:
+    explicit DrawRandom(uint64_t seed) : engine_(seed) {}
+    // Starts the sequence again from `seed`: the fuzz target runs every input from the same state.
+    void Reseed(uint64_t seed) {
+        std::lock_guard lock(mutex_);
+        engine_.seed(seed);
+    }
+    // Runs `use` with the engine, one request at a time.
+    template <typename Use>
+    auto With(Use&& use) {
+        std::lock_guard lock(mutex_);
+        return use(engine_);
+    }
+
+private:
+    std::mutex mutex_;
+    std::mt19937_64 engine_;
 };
 
 // Reads the tables of the folder (RoboPartInfos, A_Parts_06_Option, C_Decomposition, C_User_01_UpgradeCost,

@@ -3,8 +3,9 @@
 // device. An input is one request a line, "<operation> <body>" (server functions go through
 // "CallServerFunction" with their name in the body). One service serves every input, as loading its
 // content costs far more than an input does; each input starts from the same database image (the
-// signed-in new player), restored before it runs, and comes from an address of its own, so the limit on
-// account creations per address starts afresh. An input runs the same way whatever ran before it, so a
+// signed-in new player), put back before it runs when the input before committed anything, with the
+// service's random source started again from one seed, and comes from an address of its own, so the limit
+// on account creations per address starts afresh. An input runs the same way whatever ran before it, so a
 // finding replays the same way.
 //
 // Fails on: an internal error (no request may make the service fail; a refusal names what is wrong), an
@@ -19,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "backend/functions/game_functions.h"
+#include "backend/functions/part_tables.h"
 #include "backend/protocol/bounded_json.h"
 #include "backend/protocol/operations.h"
 #include "backend/service/backend_service.h"
@@ -30,11 +32,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Every row of every table, as text: what a refused request must leave as it found it.
-std::string Snapshot(const std::string& databasePath) {
+sqlite3* Open(const std::string& path, int flags) {
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(databasePath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-        korvane_fuzz::Fail("cannot open the database to compare it");
+    if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK)
+        korvane_fuzz::Fail("cannot open the database " + path);
+    sqlite3_busy_timeout(db, 5000);
+    return db;
+}
+
+// Every row of every table, as text: what a refused request must leave as it found it.
+std::string Snapshot(sqlite3* db) {
     std::string tables;
     std::string all;
     sqlite3_exec(
@@ -59,8 +66,16 @@ std::string Snapshot(const std::string& databasePath) {
             },
             &all, nullptr);
     }
-    sqlite3_close(db);
     return all;
+}
+
+// Copies a whole database into another (SQLite's backup, page by page); the target's other connections see
+// the copy at their next read.
+void Copy(sqlite3* from, sqlite3* to) {
+    sqlite3_backup* copy = sqlite3_backup_init(to, "main", from, "main");
+    if (!copy || sqlite3_backup_step(copy, -1) != SQLITE_DONE)
+        korvane_fuzz::Fail("cannot copy the database: " + std::string(sqlite3_errmsg(to)));
+    sqlite3_backup_finish(copy);
 }
 
 backend::ServiceResponse Serve(backend::BackendService& service, std::string_view operation,
@@ -73,73 +88,89 @@ backend::ServiceResponse Serve(backend::BackendService& service, std::string_vie
     return service.Handle(operation, session, request, address);
 }
 
-// Copies a whole database into another, whose other connections see the copy at their next read.
-void CopyDatabase(const std::string& from, const std::string& to) {
-    sqlite3* source = nullptr;
-    sqlite3* target = nullptr;
-    if (sqlite3_open_v2(from.c_str(), &source, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK ||
-        sqlite3_open_v2(to.c_str(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
-        korvane_fuzz::Fail("cannot open the databases to copy " + from);
-    sqlite3_busy_timeout(target, 5000);
-    sqlite3_backup* copy = sqlite3_backup_init(target, "main", source, "main");
-    if (!copy || sqlite3_backup_step(copy, -1) != SQLITE_DONE)
-        korvane_fuzz::Fail("cannot copy the database: " + std::string(sqlite3_errmsg(target)));
-    sqlite3_backup_finish(copy);
-    sqlite3_close(source);
-    sqlite3_close(target);
+void Execute(sqlite3* db, const char* sql) {
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        korvane_fuzz::Fail(std::string("cannot run ") + sql + ": " + sqlite3_errmsg(db));
 }
 
-// What the database holds, read again only after something was committed to it: SQLite's data version,
-// as one connection of our own sees it, moves with every commit of another connection.
-class StoredState {
+// The service's database as the target sees it through connections of its own: the image every input
+// starts from (a copy in memory), what it holds now, and what it held before the request now served (a read
+// transaction left open, which goes on seeing the database as it was when it began). SQLite's data version,
+// as one connection sees it, moves with every commit of another connection: the image is put back, and the
+// rows are compared as text, only after something was committed.
+class WatchedDatabase {
 public:
-    explicit StoredState(std::string path) : path_(std::move(path)) {
-        if (sqlite3_open_v2(path_.c_str(), &reader_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-            korvane_fuzz::Fail("cannot open the database to watch it");
+    explicit WatchedDatabase(const std::string& path)
+        : now_(Open(path, SQLITE_OPEN_READONLY)),
+          before_(Open(path, SQLITE_OPEN_READONLY)),
+          writer_(Open(path, SQLITE_OPEN_READWRITE)),
+          image_(Open(":memory:", SQLITE_OPEN_READWRITE)) {
+        if (sqlite3_prepare_v2(now_, "PRAGMA data_version", -1, &dataVersion_, nullptr) != SQLITE_OK)
+            korvane_fuzz::Fail("cannot read the data version: " + std::string(sqlite3_errmsg(now_)));
     }
-    ~StoredState() { sqlite3_close(reader_); }
-    StoredState(const StoredState&) = delete;
-    StoredState& operator=(const StoredState&) = delete;
+    ~WatchedDatabase() {
+        sqlite3_finalize(dataVersion_);
+        for (sqlite3* db : {now_, before_, writer_, image_}) sqlite3_close(db);
+    }
+    WatchedDatabase(const WatchedDatabase&) = delete;
+    WatchedDatabase& operator=(const WatchedDatabase&) = delete;
 
-    bool Committed() const { return DataVersion() != version_; }
-    const std::string& Text() {
-        if (Committed() || !read_) {
-            version_ = DataVersion();
-            text_ = Snapshot(path_);
-            read_ = true;
-        }
-        return text_;
+    // What the database holds now becomes the image.
+    void TakeImage() {
+        Copy(now_, image_);
+        imageVersion_ = DataVersion();
     }
+    // Puts the image back, unless nothing was committed since it was. An input's last request is over: the
+    // view of the database before it is let go, so the write-ahead log can be emptied.
+    void Restore() {
+        if (holdsBefore_) Execute(before_, "COMMIT");
+        holdsBefore_ = false;
+        if (DataVersion() == imageVersion_) return;
+        Copy(image_, writer_);
+        imageVersion_ = DataVersion();
+    }
+    // Keeps the view of the database before a request.
+    void KeepBefore() {
+        const int64_t now = DataVersion();
+        if (holdsBefore_ && now == beforeVersion_) return;
+        if (holdsBefore_) Execute(before_, "COMMIT");
+        Execute(before_, "BEGIN");
+        Execute(before_, "SELECT count(*) FROM sqlite_master");  // the read that fixes the view
+        holdsBefore_ = true;
+        beforeVersion_ = now;
+    }
+    // Whether the rows differ from those before the request.
+    bool ChangedSinceKept() const { return DataVersion() != beforeVersion_ && Snapshot(now_) != Snapshot(before_); }
 
 private:
     int64_t DataVersion() const {
-        int64_t version = -1;
-        sqlite3_exec(
-            reader_, "PRAGMA data_version",
-            [](void* out, int, char** values, char**) {
-                *static_cast<int64_t*>(out) = std::stoll(values[0]);
-                return 0;
-            },
-            &version, nullptr);
+        if (sqlite3_step(dataVersion_) != SQLITE_ROW) korvane_fuzz::Fail("no data version");
+        const int64_t version = sqlite3_column_int64(dataVersion_, 0);
+        sqlite3_reset(dataVersion_);
         return version;
     }
 
-    std::string path_;
-    sqlite3* reader_ = nullptr;
-    int64_t version_ = -1;
-    bool read_ = false;
-    std::string text_;
+    sqlite3* now_;
+    sqlite3* before_;
+    sqlite3* writer_;
+    sqlite3* image_;
+    sqlite3_stmt* dataVersion_ = nullptr;
+    bool holdsBefore_ = false;
+    int64_t imageVersion_ = -1;
+    int64_t beforeVersion_ = -1;
 };
 
-// The service every input is served by, the signed-in player's session, the image of the database as it
-// stood right after the sign-in, and what the database holds.
+// The service every input is served by, its random source, the signed-in player's session and its database
+// (with the image taken right after the sign-in).
 struct Served {
     backend::ServiceOptions options;
     std::unique_ptr<backend::BackendService> service;
+    std::shared_ptr<backend::DrawRandom> random;
     std::string session;
-    std::string image;
-    std::unique_ptr<StoredState> stored;
+    std::unique_ptr<WatchedDatabase> database;
 };
+
+constexpr uint64_t kDrawSeed = 1;
 
 // A fresh service on a fresh database. Its per-address creation records only grow under the fixed clock,
 // so a long run makes a new one now and then.
@@ -156,7 +187,8 @@ Served* MakeService() {
         std::chrono::seconds(1'800'000'000)));
     options.platformAuth = std::make_shared<backend::LocalPlatformAuthVerifier>("fuzz-platform-secret");
     made->service = std::make_unique<backend::BackendService>(options);
-    backend::RegisterGameFunctions(made->service->Functions(), options.contentFolder);
+    made->random = std::make_shared<backend::DrawRandom>(kDrawSeed);
+    backend::RegisterGameFunctions(made->service->Functions(), options.contentFolder, {}, made->random);
 
     const backend::ServiceResponse signedIn = made->service->Handle(
         backend::Operation::SignInWithDeviceId, "", {{"DeviceId", "fuzz-device"}, {"CreateAccount", true}});
@@ -167,9 +199,8 @@ Served* MakeService() {
     const backend::ServiceResponse firstRead =
         made->service->Handle(backend::Operation::ReadServerTime, made->session, nlohmann::json::object());
     if (firstRead.status != 200) korvane_fuzz::Fail("the first read failed: " + firstRead.body.dump());
-    made->image = (folder / "signed-in.db").string();
-    CopyDatabase(options.databasePath, made->image);
-    made->stored = std::make_unique<StoredState>(options.databasePath);
+    made->database = std::make_unique<WatchedDatabase>(options.databasePath);
+    made->database->TakeImage();
     return made;
 }
 
@@ -191,7 +222,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         service = MakeService();
     }
     Served& served = *service;
-    CopyDatabase(served.image, served.options.databasePath);
+    // Every input starts from the image and the same draws.
+    served.database->Restore();
+    served.random->Reseed(kDrawSeed);
     const std::string address = "2001:db8::" + std::to_string(++inputs);
 
     const std::string_view input = korvane_fuzz::AsText(data, size);
@@ -205,14 +238,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::string_view operation = line.substr(0, space);
         const std::string_view body = space == std::string_view::npos ? "{}" : line.substr(space + 1);
 
-        const std::string before = served.stored->Text();
+        served.database->KeepBefore();
         const backend::ServiceResponse answer = Serve(*served.service, operation, served.session, body, address);
         if (answer.status == 200) continue;
         const std::string code = answer.body.value("error", "");
         if (code.empty()) korvane_fuzz::Fail("a refusal without its code: " + answer.body.dump());
         if (code == backend::ErrorCode::InternalError)
             korvane_fuzz::Fail("the service failed on " + std::string(line) + ": " + answer.body.dump());
-        if (served.stored->Committed() && served.stored->Text() != before)
+        if (served.database->ChangedSinceKept())
             korvane_fuzz::Fail("a refused request changed what is stored: " + std::string(line) + " -> " +
                                answer.body.dump());
     }

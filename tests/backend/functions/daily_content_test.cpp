@@ -415,8 +415,8 @@ TEST(MailRules, AMailPaysOnlyWhatARewardCanPay) {
         const char* what;
         const char* mails;
     } faulty[] = {
-        {"a part",
-         R"([{"MailKey": "k", "Title": "t", "Message": "m", "From": "2026-01-01T00:00:00.000Z", "Until": "2026-01-02T00:00:00.000Z", "Rewards": [{"ItemId": "Itm_Wp_N_PGun", "Count": 1}]}])"},
+        {"a package",
+         R"([{"MailKey": "k", "Title": "t", "Message": "m", "From": "2026-01-01T00:00:00.000Z", "Until": "2026-01-02T00:00:00.000Z", "Rewards": [{"ItemId": "Package_Pilot_Juin", "Count": 1}]}])"},
         {"five rewards",
          R"([{"MailKey": "k", "Title": "t", "Message": "m", "From": "2026-01-01T00:00:00.000Z", "Until": "2026-01-02T00:00:00.000Z", "Rewards": [{"ItemId": "Itm_ACC_N_Core", "Count": 1},{"ItemId": "Itm_ACC_N_Core", "Count": 1},{"ItemId": "Itm_ACC_N_Core", "Count": 1},{"ItemId": "Itm_ACC_N_Core", "Count": 1},{"ItemId": "Itm_ACC_N_Core", "Count": 1}]}])"},
         {"a time that is no UTC text",

@@ -91,22 +91,7 @@ TEST_F(GachaServerTest, ARarePackDrawsItsFirstPickFromTheGuaranteedListAndPaysOn
     EXPECT_TRUE(guaranteed.contains(draws[0]["ItemId"].get<std::string>())) << draws[0];
     for (size_t i = 1; i < draws.size(); ++i)
         EXPECT_TRUE(rare.contains(draws[i]["ItemId"].get<std::string>())) << draws[i];
-    // Each drawn part is the player's, of its identifier's model and rank, with options its rank rolls.
-    for (const json& draw : draws) {
-        const auto part = Item(draw["InstanceId"].get<std::string>());
-        ASSERT_TRUE(part) << draw;
-        const ItemTable::Part& row = items->parts.at(draw["ItemId"].get<std::string>());
-        EXPECT_EQ(part->CustomData.at("ItemName"), row.model);
-        EXPECT_EQ(part->CustomData.at("PartRank"), std::to_string(row.rank));
-        const auto options = ParseOptions(part->CustomData.at("ItemOptions"), "drawn part");
-        EXPECT_GE(options.size(), row.rank == 3 ? 3u : 1u) << draw;
-        EXPECT_LE(options.size(), 5u);
-        for (const PartOption& option : options) {
-            const OptionRow* cell = parts->FindOption(parts->partTypes.at(row.model), option.key);
-            ASSERT_TRUE(cell) << option.key;
-            EXPECT_TRUE(ValueInCell(cell->cells[row.rank], option.value)) << option.key << " " << option.value;
-        }
-    }
+    for (const json& draw : draws) ExpectNewPart(draw["InstanceId"], draw["ItemId"]);
     EXPECT_EQ(result.Result["ItemGrantResults"].size(), 10u);
 }
 

@@ -16,15 +16,15 @@ protected:
         : backend(TransportKind::InProcess, false, content) {}
 
     void SetUp() override {
-        RegisterGameFunctions(backend.Service().Functions(), backend.ContentFolder());
+        // A seeded source, so a run draws and rolls the same every time.
+        RegisterGameFunctions(backend.Service().Functions(), backend.ContentFolder(), {},
+                              std::make_shared<DrawRandom>(kDrawSeed));
         tablesFolder = DefaultTablesFolder(backend.ContentFolder());
         items = std::make_shared<const ItemTable>(LoadItemTable(tablesFolder));
         parts = std::make_shared<const PartTables>(LoadPartTables(tablesFolder));
-        // The same functions with a seeded source, so a run draws the same every time.
-        RegisterGachaFunctions(backend.Service().Functions(), LoadGachaRules(backend.ContentFolder()), items,
-                               parts, std::make_shared<DrawRandom>(20261228));
         client = backend.SignedIn("shop-player");
     }
+    static constexpr uint64_t kDrawSeed = 20261228;
 
     FunctionResult Call(const std::string& name, const std::optional<nlohmann::json>& argument = std::nullopt) {
         return CallFunction(backend, *client, name, argument);
@@ -85,6 +85,30 @@ protected:
             Call("GrantItems", nlohmann::json{{"CatalogVersion", "ver_0.1"}, {"ItemGrants", {grant}}});
         EXPECT_FALSE(result.Failed());
         return result.Failed() ? std::string() : result.Result["ItemGrantResults"][0]["ItemInstanceId"].get<std::string>();
+    }
+    // A new part the server made for the item identifier: the player's, of the identifier's model and rank, at
+    // level 1, marked new, each option one its type and rank roll, as many as the rank rolls.
+    void ExpectNewPart(const std::string& instanceId, const std::string& itemId) {
+        SCOPED_TRACE(itemId + " " + instanceId);
+        const auto part = Item(instanceId);
+        ASSERT_TRUE(part) << "the answer names the player's own instance";
+        const ItemTable::Part& row = items->parts.at(itemId);
+        EXPECT_EQ(part->ItemClass, "RoboPart");
+        EXPECT_EQ(part->CustomData.at("ItemName"), row.model);
+        EXPECT_EQ(part->CustomData.at("PartRank"), std::to_string(row.rank));
+        EXPECT_EQ(part->CustomData.at("ItemLevel"), "1");
+        EXPECT_EQ(part->CustomData.at("IsMark"), "True");
+        const auto stored = part->CustomData.find("ItemOptions");
+        const auto options =
+            ParseOptions(stored == part->CustomData.end() ? "" : stored->second, "the new part's options");
+        constexpr size_t fewest[] = {0, 1, 1, 3, 4}, most[] = {0, 1, 2, 4, 5};  // by rank
+        EXPECT_GE(options.size(), fewest[row.rank]);
+        EXPECT_LE(options.size(), most[row.rank]);
+        for (const PartOption& option : options) {
+            const OptionRow* cell = parts->FindOption(parts->partTypes.at(row.model), option.key);
+            ASSERT_TRUE(cell) << option.key;
+            EXPECT_TRUE(ValueInCell(cell->cells[row.rank], option.value)) << option.key << " " << option.value;
+        }
     }
     std::string GivePart(const std::string& model, int rank, int level = 1, const std::string& options = "") {
         StringMap data{{"ItemName", model},
