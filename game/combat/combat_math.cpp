@@ -18,9 +18,10 @@ engine::Vector3 SlerpDirection(const engine::Vector3& a, const engine::Vector3& 
     if (angle < 1e-4f) return engine::Vector3::Lerp(unitA, unitB, t).normalized() * length;
     engine::Vector3 axis = engine::Vector3::Cross(unitA, unitB);
     if (axis.sqrMagnitude() < 1e-12f) {
-        // Opposite directions: turn through any axis square to a, preferring the vertical.
-        axis = engine::Vector3::Cross(unitA, engine::Vector3::up());
-        if (axis.sqrMagnitude() < 1e-12f) axis = engine::Vector3::Cross(unitA, engine::Vector3::right());
+        // Opposite directions: turn about the vertical, so a level direction stays level half-way through
+        // (a level axis would point it straight up); a vertical direction turns about x.
+        const bool vertical = std::fabs(engine::Vector3::Dot(unitA, engine::Vector3::up())) > 0.999f;
+        axis = vertical ? engine::Vector3::Cross(unitA, engine::Vector3::right()) : engine::Vector3::up();
     }
     const engine::Quaternion turn =
         engine::Quaternion::AngleAxis(angle * t * 57.29577951308232f, axis.normalized());

@@ -3,7 +3,8 @@
 
 Each arena is built of boxes: a walkable floor of the size content/README.md gives (x symmetric about 0,
 z from 0), four walls tagged and layered "Wall", the gate in the far wall (its trigger off until the
-opening clip), and every anchor the stage setter and the gold-event area read. Run it after changing a
+opening clip; until then its closed door is a wall too, switched off with the door by that clip, so
+nothing leaves the arena through the gap), and every anchor the stage setter and the gold-event area read. Run it after changing a
 size; the output is checked in.
 """
 import json
@@ -65,6 +66,8 @@ def arena(scale):
             {"type": "Animator", "controller": "Battle/Anim/StageGate"}],
          "children": [
              {"name": "Closed", "children": [
+                 {"name": "DoorWall", "tag": "Wall", "layer": "Wall", "position": [0, wall_h / 2, 0],
+                  "components": [{"type": "BoxCollider", "size": [gate_w, wall_h, 1]}]},
                  {"name": "Door", "position": [0, wall_h / 2, 0], "scale": [gate_w, wall_h, 0.4], "components": [
                      {"type": "MeshRenderer", "mesh": "Box",
                       "materials": [{"shader": "Unlit", "colors": [{"name": "_Color", "value": "#8A3B3B"}]}]}]},

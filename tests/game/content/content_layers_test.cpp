@@ -52,7 +52,7 @@ TEST(ContentLayersTest, EachSidesBulletsMeetTheOtherSideAndTheWalls) {
         {"Monster", "Monster", true},
         {"Monster", "Wall", true},
         {"MonsterNoneColl", "Monster", false},  // a dashing boss passes through other monsters
-        {"MonsterNoneColl", "Player", true},
+        {"MonsterNoneColl", "Player", false},  // a dashing boss passes through the robot; its dash trigger hits
         {"MonsterNoneColl", "Wall", true},
         {"Ignore Raycast", "Player", false},  // a jumping boss
         {"Ignore Raycast", "PlayerBullet", false},
