@@ -336,7 +336,11 @@ TEST_F(DriverWiringTest, ARunSentToTheBackgroundIsResumedByTheNextGameFromTheBac
     EXPECT_EQ(again->BattleLevel, 4);
     EXPECT_EQ(resumed->PlayerExp, 123);
 
-    ASSERT_TRUE(RunUntil([&] { return gate->GetComponent<engine::Collider>()->enabled(); }, 2));
+    // Open once the clip has turned the trigger on and switched the closed door, a wall, off.
+    engine::Transform* closed = gate->transform()->Find("Closed");
+    ASSERT_NE(closed, nullptr);
+    ASSERT_TRUE(RunUntil(
+        [&] { return !closed->sceneObject()->activeSelf() && gate->GetComponent<engine::Collider>()->enabled(); }, 2));
     again->transform()->SetPosition(gate->transform()->position());
     ASSERT_TRUE(RunUntil([&] { return resumed->stage == 8; }, 3)) << "the gate leads to index 7";
 }
