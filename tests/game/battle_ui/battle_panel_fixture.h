@@ -4,10 +4,12 @@
 // built-in texts and sounds, and a battle driver with its drop list.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/assets/resources.h"
@@ -23,6 +25,7 @@
 #include "game/battle/play_manager.h"
 #include "game/data/data_texts.h"
 #include "game/framework/robo_resources.h"
+#include "game/services/google_admob.h"
 #include "game/text/ui_text_tool.h"
 #include "game/ui/fill_parent.h"
 #include "game/ui/ui_base.h"
@@ -86,6 +89,24 @@ protected:
             if (static_cast<int>(t * 60) % 20 == 0) Settle();
         }
         return done();
+    }
+    // The rewarded ads end that way from now on. An ad that fills loads on the ad service's own thread, so
+    // its loading is waited for in real time (a busy machine may take a while), then a frame hears of it.
+    void UseAds(platform::AdOutcome outcome) {
+        platformSettings.adOutcome = outcome;
+        platform::Configure(platformSettings);
+        GoogleAdmob* ads = Player().googleAdmob.get();
+        if (ads) ads->RequestRewardedAd();
+        if (!ads || outcome == platform::AdOutcome::NoFill) {
+            Frames(30);
+            return;
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!(ads->rewardedAd && ads->rewardedAd->IsLoaded()) && std::chrono::steady_clock::now() < deadline) {
+            Frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        Frames(2);
     }
     // Adds to the backend's balance and the record's.
     void Grant(const std::string& code, int amount) {

@@ -112,13 +112,6 @@ protected:
         return open && !open->sceneObject()->IsDestroying();
     }
 
-    // The rewarded ads end that way from now on; the first one has loaded.
-    void UseAds(platform::AdOutcome outcome) {
-        platformSettings.adOutcome = outcome;
-        platform::Configure(platformSettings);
-        if (GoogleAdmob* ads = Player().googleAdmob.get()) ads->RequestRewardedAd();
-        Frames(30);
-    }
     // Stacks of a held skill.
     int Held(const std::string& name) const {
         std::shared_ptr<Skill> held = robot->skillCtrl->FindHasSkill(name);

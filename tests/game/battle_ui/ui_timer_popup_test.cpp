@@ -99,11 +99,10 @@ TEST_F(UiTimerPopUpTest, TheCountdownGivesUpExactlyOnce) {
 }
 
 TEST_F(UiTimerPopUpTest, APressStopsTheCountAndKeepsItsText) {
-    platformSettings.adOutcome = platform::AdOutcome::Panel;  // the ad waits for a player who is not there
-    platform::Configure(platformSettings);
-    Frames(30);  // the ad service loads its first ad
+    UseAds(platform::AdOutcome::Panel);  // the ad waits for a player who is not there
     UITimerPopUp* popup = Open();
     ASSERT_NE(popup, nullptr);
+    const engine::Ref<UITimerPopUp> held(popup);
     Frames(100);
     const std::string shown = popup->countText->text;
     EXPECT_EQ(shown, "3");
@@ -111,6 +110,7 @@ TEST_F(UiTimerPopUpTest, APressStopsTheCountAndKeepsItsText) {
     EXPECT_TRUE(BlockersShown(*popup));
     popup->OnClickCancel();  // the blockers keep further presses out
     Frames(30);
+    ASSERT_TRUE(held) << "the popup stays open while the ad shows";
     EXPECT_EQ(popup->countText->text, shown);
     EXPECT_EQ(giveUps, 0);
 }
@@ -128,10 +128,7 @@ TEST_F(UiTimerPopUpTest, TheAdRevivesOnlyWhenItsRewardIsEarned) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         revives = giveUps = 0;
-        platformSettings.adOutcome = c.outcome;
-        platform::Configure(platformSettings);
-        if (GoogleAdmob* ads = Player().googleAdmob.get()) ads->RequestRewardedAd();
-        Frames(30);
+        UseAds(c.outcome);
         UITimerPopUp* popup = Open();
         ASSERT_NE(popup, nullptr);
         const engine::Ref<UITimerPopUp> held(popup);

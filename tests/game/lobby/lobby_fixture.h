@@ -4,6 +4,7 @@
 // that only writes down how the lobby started it.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -96,9 +97,12 @@ protected:
         LobbyBattleStarts().clear();
     }
 
-    // Frames of 1/60 s with the backend's answers taken in, until done holds or the seconds run out.
+    // Frames of 1/60 s with the backend's answers taken in, until done holds or the seconds run out, both
+    // of frames and of real time: the backend answers on a thread of its own, which a busy machine may keep
+    // waiting longer than the frames take.
     bool RunUntil(const std::function<bool()>& done, float seconds = 10) {
-        for (float t = 0; t < seconds; t += 1.0f / 60) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<float>(seconds);
+        for (float t = 0; t < seconds || std::chrono::steady_clock::now() < deadline; t += 1.0f / 60) {
             if (done()) return true;
             Frame();
         }
