@@ -13,7 +13,6 @@ namespace {
 
 using nlohmann::json;
 
-constexpr int64_t kIntMax = std::numeric_limits<int32_t>::max();
 
 // An ad watched to its reward is a credit beside the day's counter; the ad draw spends one.
 std::string CreditKeyOf(const std::string& counter) { return counter + "Credit"; }
