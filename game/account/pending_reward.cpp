@@ -11,6 +11,7 @@
 
 #include "engine/core/application.h"
 #include "engine/core/log.h"
+#include "engine/core/whole_number.h"
 #include "game/account/player_info.h"
 #include "game/data/item_manager.h"
 
@@ -19,6 +20,15 @@ namespace Infos {
 namespace {
 
 using json = nlohmann::json;
+
+// A whole number of a stored record; anything else (a fraction, a float far out of range) does not read.
+template <class T>
+T Whole(const json& value) {
+    const std::optional<T> read = engine::WholeNumber<T>(value);
+    if (!read)
+        throw json::type_error::create(302, "expected a whole number that fits, not " + value.dump(), &value);
+    return *read;
+}
 
 // The grants sent and not answered yet, by request id: a second retry leaves them alone.
 std::set<std::string>& GrantsOut() {
@@ -94,7 +104,7 @@ std::optional<PendingReward> PendingReward::Load(const std::string& accountId) {
         for (const json& grant : read.at("Grants"))
             record.Grants.push_back({grant.at("RequestId").get<std::string>(), grant.at("Items")});
         for (const auto& [mode, progress] : read.at("Clears").items())
-            record.Clears[std::stoi(mode)] = {progress.at(0).get<int>(), progress.at(1).get<int>()};
+            record.Clears[std::stoi(mode)] = {Whole<int>(progress.at(0)), Whole<int>(progress.at(1))};
         return record;
     } catch (const std::exception& e) {
         engine::Debug::LogError("The pending reward record " + path.string() + " does not read (" + e.what() +
@@ -151,7 +161,7 @@ std::vector<std::shared_ptr<Item>> PendingReward::ItemsFromJson(const json& item
     if (!items.is_array()) return made;
     for (const json& entry : items) {
         try {
-            const auto type = static_cast<ItemType>(entry.at("ItemType").get<int>());
+            const auto type = static_cast<ItemType>(Whole<int>(entry.at("ItemType")));
             const std::string name = entry.at("ItemName").get<std::string>();
             const bool mark = entry.at("IsMark").get<bool>();
             std::shared_ptr<Item> item;
@@ -160,14 +170,14 @@ std::vector<std::shared_ptr<Item>> PendingReward::ItemsFromJson(const json& item
                     account.UseitemInfos ? account.UseitemInfos->FindUseItemInfo(name) : nullptr;
                 if (info)
                     item = ItemManager::UseItem_Create(mark, info,
-                                                       static_cast<ItemID>(entry.at("ItemID").get<int>()),
-                                                       entry.at("ItemValue").get<int64_t>());
+                                                       static_cast<ItemID>(Whole<int>(entry.at("ItemID"))),
+                                                       Whole<int64_t>(entry.at("ItemValue")));
             } else if (type == ItemType::RoboPart) {
                 std::vector<ItemOption> options;
                 for (const json& option : entry.value("ItemOptions", json::array()))
                     options.push_back(ItemOption::Create(
-                        static_cast<ItemOptionKey>(option.at("Key").get<int>()),
-                        option.at("Value").get<int64_t>(), option.at("ValueStr").get<std::string>()));
+                        static_cast<ItemOptionKey>(Whole<int>(option.at("Key"))),
+                        Whole<int64_t>(option.at("Value")), option.at("ValueStr").get<std::string>()));
                 RoboPartInfo* info =
                     account.RoboPartInfos ? account.RoboPartInfos->FindRoboPartData(name) : nullptr;
                 if (info) item = ItemManager::RoboPart_Create(mark, info, options);

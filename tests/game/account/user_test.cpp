@@ -140,7 +140,9 @@ TEST(StoredRecords, ReadingKeepsDefaultsForWhatIsMissingAndRefusesWrongTypes) {
     EXPECT_FALSE(set.PartSetArr[1].has_value());
 
     for (const char* bad : {R"({"ClearNormalStage": "3"})", R"({"count_cores": 3})", R"({"PartSetArr": [5]})",
-                            R"({"PartSetArr": "a1"})"}) {
+                            R"({"PartSetArr": "a1"})", R"({"ClearNormalStage": 2.5e101})",
+                            R"({"ClearHardStage": 3.5})", R"({"ClearHardStage": 3000000000})",
+                            R"({"count_cores": [1, -1e300]})"}) {
         const json parsed = json::parse(bad);
         EXPECT_THROW(
             {
