@@ -17,7 +17,6 @@ namespace {
 using nlohmann::json;
 using namespace std::chrono;
 
-constexpr int64_t kIntMax = std::numeric_limits<int32_t>::max();
 // Read-only data: the UTC day (days since 1970) whose start last ran for the player.
 constexpr const char* kDayKey = "DailyDay";
 constexpr const char* kMissionCounts = "DailyMissionInfos";

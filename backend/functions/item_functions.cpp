@@ -16,7 +16,6 @@ namespace {
 
 using nlohmann::json;
 
-constexpr int64_t kIntMax = std::numeric_limits<int32_t>::max();
 constexpr int64_t kLongMax = std::numeric_limits<int64_t>::max();
 constexpr size_t kMaxPartOptions = 5;
 // Part options are keyed above 100; the keys up to 100 are the part's identity (its rank).

@@ -14,8 +14,6 @@ namespace {
 
 using nlohmann::json;
 
-constexpr int64_t kIntMax = std::numeric_limits<int32_t>::max();
-
 // What a grant does to the account, summed: parts by model and rank, stack growth by item identifier (new
 // stacks and owned stacks together) and the counters by field.
 struct GrantEffect {

@@ -12,8 +12,6 @@ namespace {
 
 using nlohmann::json;
 
-constexpr int64_t kIntMax = std::numeric_limits<int32_t>::max();
-
 // The use-item kinds paid into a currency, as the client's grant payload counts them.
 const std::map<std::string, std::string, std::less<>>& CurrencyKinds() {
     static const std::map<std::string, std::string, std::less<>> kinds = {{"Core", "CO"},

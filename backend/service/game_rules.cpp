@@ -6,11 +6,10 @@
 #include <stdexcept>
 
 #include "backend/protocol/records.h"
+#include "backend/service/validation.h"
 
 namespace backend {
 namespace {
-
-constexpr int64_t kIntMax = std::numeric_limits<int32_t>::max();
 
 std::string RulePath(const std::string& contentFolder, std::string_view name) {
     return (std::filesystem::path(contentFolder) / "rules" / name).string();

@@ -19,6 +19,8 @@ inline constexpr size_t kMaxKeysPerRequest = 100;
 inline constexpr size_t kMaxNameBytes = 64;
 inline constexpr size_t kMaxIdBytes = 128;
 inline constexpr size_t kMaxDisplayNameCodePoints = 25;
+// The largest count or balance the game keeps: its counters are 32-bit.
+inline constexpr int64_t kIntMax = INT32_MAX;
 
 bool IsValidUtf8(std::string_view text);
 
