@@ -151,7 +151,9 @@ def bullet():
         {"type": "Bullet", "moveType": "Diractional", "motion": "."},
         {"type": "Motion"},
         {"type": "SphereCollider", "radius": 0.5},
-        {"type": "Rigidbody", "useGravity": False, "isKinematic": True},
+        # Not kinematic, every axis frozen: its flight is its own, and a kinematic body would meet neither
+        # the walls nor the monsters standing on kinematic bodies.
+        {"type": "Rigidbody", "useGravity": False, "constraints": 126},
         {"type": "MeshRenderer", "mesh": "Sphere", "materials": material("#FF4040")}]}
 
 

@@ -108,7 +108,10 @@ def robot_template(lobby):
         "components": [
             robot,
             {"type": "CapsuleCollider", "radius": 0.5, "height": 2, "center": [0, 1, 0]},
-            {"type": "Rigidbody", "useGravity": False, "isKinematic": lobby, "constraints": 112},
+            # The robot moves only by its own steps: a push (a boss standing in on it) must neither lift it
+            # off the floor, where its shots pass over the monsters, nor set it sliding for good.
+            {"type": "Rigidbody", "useGravity": False, "isKinematic": lobby, "drag": 10,
+             "constraints": 116},  # position y and every rotation frozen
             {"type": "NavMeshAgent", "enabled": not lobby, "speed": 5, "radius": 0.5, "height": 2},
             {"type": "Animator", "controller": "Base/RoboPlayer"},
         ],
@@ -116,7 +119,9 @@ def robot_template(lobby):
             {"name": "Model", "children": [
                 {"name": "Skeleton", "children": skeleton_tree()},
                 {"name": "ArmLeft"}, {"name": "ArmRight"}, {"name": "Body"}, {"name": "Leg"},
-                {"name": "BulletPoint", "position": [-0.6, 1.2, 0.9]},
+                # Shots fly along the robot's facing, so a muzzle far off its centre line passes by a thin
+                # target (an antenna is 0.4 wide in radius) that the robot faces.
+                {"name": "BulletPoint", "position": [-0.25, 1.2, 0.9]},
             ]},
             {"name": "Pet1", "position": [-1.2, 1.8, -0.8]},
             {"name": "Pet2", "position": [1.2, 1.8, -0.8]},
@@ -195,7 +200,9 @@ def bullet(name):
         {"type": "Bullet", "moveType": "Diractional", "motion": ".", "knockBackPower": 0.5},
         {"type": "Motion"},
         {"type": "SphereCollider", "radius": 0.5},
-        {"type": "Rigidbody", "useGravity": False, "isKinematic": True},
+        # Not kinematic, every axis frozen: its flight is its own, and a kinematic body would meet neither
+        # the walls nor the monsters standing on kinematic bodies.
+        {"type": "Rigidbody", "useGravity": False, "constraints": 126},
         {"type": "MeshRenderer", "mesh": "Sphere", "materials": material("#FFE070")}]}
 
 
