@@ -337,16 +337,18 @@ void Boss_SwordBot::DashStep() {
     const float length = baldoSpeed * GetDeltaTime();
     if (length <= 0) return;
     // A step is longer than a thin wall is thick: find the wall on the path before moving through it.
+    // The cast starts a radius behind the body: a sphere cast misses a wall it starts in, and a boss that
+    // stopped against a wall (its last dash) touches it.
     const float radius = myCollider ? myCollider->radius() : 0.5f;
-    const Vector3 origin = transform()->position() + Vector3(0, radius + 0.05f, 0);
+    const Vector3 origin = transform()->position() + Vector3(0, radius + 0.05f, 0) - moveDir * radius;
     const int walls = engine::LayerMask::GetMask({"Wall", "Wall_Pass"});
     float nearest = length;
     bool hitWall = false;
     engine::RaycastHit hit;
-    if (engine::Physics::SphereCast(origin, radius, moveDir, hit, length, walls,
+    if (engine::Physics::SphereCast(origin, radius, moveDir, hit, length + radius, walls,
                                     engine::QueryTriggerInteraction::Ignore) &&
         hit.collider && IsWallObject(hit.collider->sceneObject())) {
-        nearest = std::max(0.0f, hit.distance);
+        nearest = std::max(0.0f, hit.distance - radius);
         hitWall = true;
     }
     if (nearest > 0) transform()->SetRotation(engine::Quaternion::LookRotation(moveDir));

@@ -12,6 +12,7 @@
 #include "engine/core/log.h"
 #include "engine/math/quaternion.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/render/line_renderer.h"
 #include "game/bosses/boss_fixture.h"
 #include "game/combat/collider_check.h"
@@ -147,19 +148,31 @@ TEST_F(SwordBotTest, NormalWaitsOneSecondOrSevenTenthsBuffedAndAStunDoesNotLengt
     EXPECT_NEAR(Lasts(h), 1, 0.05f);
 }
 
-TEST_F(SwordBotTest, TheDashStopsAtTheFirstWallOnItsPathEvenAThinOne) {
-    robot->transform()->SetPosition({0, 0, 30});
-    Boss_SwordBot* boss = Boss({0, 0, -6});
-    ASSERT_TRUE(boss);
-    Wall("Thin", {0, 1, 3}, {16, 4, 0.5f});
-    const int layer = boss->sceneObject()->layer();
-    EXPECT_LT(Lasts(RunAlone(*boss, &Boss_SwordBot::AttackRange3)), 5);
-    const float z = boss->transform()->position().z;
-    EXPECT_LT(z, 2.75f) << "never through the wall";
-    EXPECT_GT(z, 0.5f) << "it dashed up to it";
-    EXPECT_TRUE(boss->isCollWall);
-    EXPECT_EQ(boss->sceneObject()->layer(), layer) << "its layer is back";
-    EXPECT_FALSE(boss->triggerCollider->activeSelf());
+TEST_F(SwordBotTest, TheDashStopsAtTheFirstWallOnItsPathEvenAThinOneOrOneItStandsAgainst) {
+    Wall("Thin", {0, 1, 3}, {16, 4, 0.5f});  // its near face at z 2.75
+    // From afar, and pressed against the wall as the last dash left it (a cast from inside would miss it).
+    for (const bool touching : {false, true}) {
+        SCOPED_TRACE(touching ? "touching" : "from afar");
+        robot->transform()->SetPosition({0, 0, 30});
+        Boss_SwordBot* boss = Boss({0, 0, -6});
+        ASSERT_TRUE(boss);
+        if (touching) {
+            // It has stood there a while, a little into the wall (held there: physics would push it out),
+            // so the contact with the wall began before this dash.
+            boss->GetComponent<engine::Rigidbody>()->SetConstraints(engine::RigidbodyConstraints::FreezeAll);
+            boss->transform()->SetPosition({0, 0, 2.75f - boss->myCollider->radius() + 0.05f});
+            Frames(10);
+        }
+        const int layer = boss->sceneObject()->layer();
+        EXPECT_LT(Lasts(RunAlone(*boss, &Boss_SwordBot::AttackRange3)), 5);
+        const float z = boss->transform()->position().z;
+        EXPECT_LT(z, 2.75f) << "never through the wall";
+        EXPECT_GT(z, 0.5f) << "it dashed up to it";
+        EXPECT_TRUE(boss->isCollWall);
+        EXPECT_EQ(boss->sceneObject()->layer(), layer) << "its layer is back";
+        EXPECT_FALSE(boss->triggerCollider->activeSelf());
+        engine::DestroyImmediate(boss->sceneObject());
+    }
 }
 
 TEST_F(SwordBotTest, AWallTouchedInTheWindUpEndsTheDashAtOnce) {
