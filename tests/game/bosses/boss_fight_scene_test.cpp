@@ -1,7 +1,8 @@
 // Chapter 1's bosses against the robot a battle builds, from the packed bundles: both templates load with
-// every reference resolved and clip events that name their methods; placed by the layout of stage 15 in
-// its arena, the gun boss runs every one of its patterns at the robot, dies to hits like the robot's
-// bullets, and its death clears the stage without a gold event. Nothing may be logged as an error.
+// every reference resolved and clip events that name their methods; placed by the layouts of stages 15 and
+// 30 in their arenas, each boss runs every one of its patterns at the robot and dies to the robot's own
+// fire. The gun boss's death clears its stage without a gold event; the sword boss's gold event ends the
+// chapter with the result panel. Nothing may be logged as an error.
 #include <algorithm>
 #include <optional>
 #include <set>
@@ -13,6 +14,7 @@
 #include "engine/animation/animator_controller.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/preferences.h"
 #include "engine/core/time.h"
 #include "engine/physics/collider.h"
 #include "game/battle/stage_gate.h"
@@ -40,20 +42,28 @@ protected:
             if (group == "menuPanel" && !shown) battle->drops.push_back("gold event");
         };
     }
-    // Frames of 1/60 s until done holds or the seconds run out, the robot kept alive and, once `fire`
-    // holds, the boss (or a standing antenna) hit as the robot's bullets hit, ten times a second;
-    // every state the boss was in is noted.
+    // Frames of 1/60 s until done holds or the seconds run out, the robot kept alive; once `fire` holds it
+    // plays as a player does: it walks up to the standing antenna or else the boss, and fires at it from
+    // 8 units (straight shots from farther off miss a boss on the move). Every state the boss was in is
+    // noted.
     bool Fight(const engine::Ref<Monster>& boss, std::set<State>& ran, const std::function<bool()>& done,
                bool fire, float maxSeconds) {
-        int frame = 0;
         for (float t = 0; t < maxSeconds; t += 1.0f / 60) {
             if (done()) return true;
             if (boss && !boss->destroyed) ran.insert(boss->state);
             robot->Status->Hp = robot->Status->Full_hp;
-            if (fire && ++frame % 6 == 0) {
+            if (fire) {
                 std::vector<BuffMonster*> antennas = engine::FindObjectsOfType<BuffMonster>();
                 Monster* target = antennas.empty() ? boss.get() : antennas.front();
-                if (target) target->SetHit(korvane_test::MonsterTest::Record(60, Infos::ObjectType::Player));
+                if (target && !target->destroyed) {
+                    engine::Transform* aim = target->GetTargetTransform();
+                    const Vector3 delta = aim->position() - robot->transform()->position();
+                    const engine::Vector2 direction = engine::Vector2(delta.x, delta.z).normalized();
+                    if (engine::Vector2(delta.x, delta.z).magnitude() > 8)
+                        robot->Move(direction);
+                    else
+                        robot->FireBullet(aim, direction);
+                }
             }
             Frames(1);
         }
@@ -193,7 +203,8 @@ TEST_F(BossFightSceneTest, TheGunBossOfStageFifteenRunsEveryPatternAndItsDeathCl
         EXPECT_GT(corner.z, area.minZ);
         EXPECT_LT(corner.z, area.maxZ);
     }
-    ASSERT_TRUE(Fight(boss, ran, [&] { return !boss || boss->destroyed; }, true, 150)) << "it dies to the hits";
+    ASSERT_TRUE(Fight(boss, ran, [&] { return !boss || boss->destroyed; }, true, 150))
+        << "it dies to the robot's fire";
     ASSERT_TRUE(Fight(boss, ran, [&] { return !boss; }, false, 5));
     EXPECT_EQ(std::count(battle->drops.begin(), battle->drops.end(), "gold event"), 0);
     EXPECT_FALSE(battle->showGoldEvent);
@@ -202,6 +213,57 @@ TEST_F(BossFightSceneTest, TheGunBossOfStageFifteenRunsEveryPatternAndItsDeathCl
     StageGate* gate = battle->StageSetter->gate.get();
     ASSERT_TRUE(gate);
     EXPECT_TRUE(Fight(boss, ran, [&] { return gate->OpenGate(); }, false, 8)) << "the stage is cleared";
+    EXPECT_EQ(Errors(log), std::vector<std::string>{});
+}
+
+TEST_F(BossFightSceneTest, TheSwordBossOfStageThirtyRunsEveryPatternAndItsGoldEventEndsTheChapter) {
+    engine::LogCapture log;
+    RoboResources::SetBundle("dropitem", korvane_test::OpenShippedBundle("dropitem"));  // the shower's coins
+    // The coins fly into the display under the interface's safe area.
+    engine::SceneObject* canvas = engine::SceneObject::Find("Canvas");
+    ASSERT_TRUE(canvas);
+    engine::SceneObject::Create("SafeArea")->transform()->SetParent(canvas->transform());
+    battle->chapter = 1;
+    battle->stage = 31;  // the stage after the one loaded, as the loader leaves it
+    battle->maxStage = 31;
+    std::vector<std::string> results;
+    battle->hooks.CreateRewardPanel = [&](int chapter, int stage, Managers::PlayType, bool allClear) {
+        results.push_back(std::to_string(chapter) + "-" + std::to_string(stage) +
+                          (allClear ? " all clear" : ""));
+    };
+    // No display stands here; the start-up has stored the voice language, so the clear line plays.
+    battle->hooks.SetHudText = [](const std::string&, const std::optional<std::string>&) {};
+    engine::Preferences::SetString("VoiceLanguage", "en");
+    engine::Ref<Monster> boss = PlaceFromChapterOne("Boss_SwordBot", {0, 0, 3}, "Chapter1_Boss_30");
+    ASSERT_TRUE(boss);
+    battle->StageSetter = engine::FindObjectOfType<StageSetter>();
+    ASSERT_TRUE(battle->StageSetter && battle->StageSetter->goldEvent);
+    EXPECT_EQ(boss->fullHp, 5000);
+    // Dashes and jumps keep the boss inside the arena's walls.
+    const StageGoldEvent& area = *battle->StageSetter->goldEvent;
+    float outside = 0;
+    auto track = [&] {
+        if (!boss) return;
+        const Vector3 at = boss->transform()->position();
+        outside = std::max({outside, area.minX - at.x, at.x - area.maxX, area.minZ - at.z, at.z - area.maxZ});
+    };
+    std::set<State> ran;
+    auto seenAll = [&] {
+        track();
+        for (State s : {State::AttackRange, State::AttackRange2, State::AttackRange3, State::AttackRange4})
+            if (!ran.count(s)) return false;
+        return true;
+    };
+    ASSERT_TRUE(Fight(boss, ran, seenAll, false, 120)) << "every pattern runs";
+    auto dead = [&] {
+        track();
+        return !boss || boss->destroyed;
+    };
+    ASSERT_TRUE(Fight(boss, ran, dead, true, 300)) << "it dies to the robot's fire";
+    EXPECT_LT(outside, 1.0f) << "the boss left the arena";
+    EXPECT_TRUE(Fight(boss, ran, [&] { return !results.empty(); }, false, 15)) << "the result panel opens";
+    EXPECT_EQ(results, std::vector<std::string>{"1-30 all clear"});
+    EXPECT_EQ(std::count(battle->drops.begin(), battle->drops.end(), "gold event"), 1);
     EXPECT_EQ(Errors(log), std::vector<std::string>{});
 }
 
