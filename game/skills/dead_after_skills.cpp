@@ -35,6 +35,14 @@ engine::SceneObject* PlaceAt(const char* path, engine::Transform* monster, const
     return placed;
 }
 
+// Moves a part option of the robot's stat model into its stat, once: taking the skill makes a copy each
+// time, and the option is spent by the first.
+void MoveOption(RoboPlayer* robot, float RoboStatus::*option, void (RoboStatus::*add)(float)) {
+    if (!robot) return;
+    RoboStatus* status = robot->Status.get();
+    TransferOption(status->*option, [status, add](float v) { (status->*add)(v); });
+}
+
 }  // namespace
 
 void RegisterDeadAfterSkills(SkillFactory& factory) {
@@ -160,10 +168,7 @@ void Skill_LaserPet::DeadAfterSkill(engine::Transform* monster, const Infos::Dam
 }
 std::shared_ptr<Skill> Skill_LaserPet::Clone() const {
     std::shared_ptr<Skill_LaserPet> copy = Skill::Clone<Skill_LaserPet>();
-    if (RoboPlayer* robot = RobotInPlay()) {
-        RoboStatus* status = robot->Status.get();
-        TransferOption(status->Op_Laser_def_ranged, [status](float v) { status->SetUpDefRanged_Add(v); });
-    }
+    MoveOption(RobotInPlay(), &RoboStatus::Op_Laser_def_ranged, &RoboStatus::SetUpDefRanged_Add);
     return copy;
 }
 
@@ -176,10 +181,7 @@ void Skill_MachineGunPet::DeadAfterSkill(engine::Transform* monster, const Infos
 }
 std::shared_ptr<Skill> Skill_MachineGunPet::Clone() const {
     std::shared_ptr<Skill_MachineGunPet> copy = Skill::Clone<Skill_MachineGunPet>();
-    if (RoboPlayer* robot = RobotInPlay()) {
-        RoboStatus* status = robot->Status.get();
-        TransferOption(status->Op_Machinegun_def_melee, [status](float v) { status->SetUpDefMelee_Add(v); });
-    }
+    MoveOption(RobotInPlay(), &RoboStatus::Op_Machinegun_def_melee, &RoboStatus::SetUpDefMelee_Add);
     return copy;
 }
 
@@ -197,9 +199,6 @@ void Skill_Vampire::DeadAfterSkill(engine::Transform* monster, const Infos::Dama
 }
 std::shared_ptr<Skill> Skill_Vampire::Clone() const {
     std::shared_ptr<Skill_Vampire> copy = Skill::Clone<Skill_Vampire>();
-    if (RoboPlayer* robot = RobotInPlay()) {
-        RoboStatus* status = robot->Status.get();
-        TransferOption(status->Op_Drain_health, [status](float v) { status->SetUpHp_Add(v); });
-    }
+    MoveOption(RobotInPlay(), &RoboStatus::Op_Drain_health, &RoboStatus::SetUpHp_Add);
     return copy;
 }

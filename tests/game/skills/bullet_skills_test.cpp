@@ -135,37 +135,8 @@ TEST_F(BulletSkillsTest, EachShotStrikesWithItsElementsNumbers) {
                                                                    Infos::SkillElementType::Shot));
         ASSERT_NE(shot, nullptr);
         const ElementStrike strike = shot->Strike(*robot, *monster);
-        if (c.damage < 0) {
-            EXPECT_EQ(strike.hit, nullptr);
-        } else {
-            ASSERT_NE(strike.hit, nullptr);
-            EXPECT_NEAR(strike.hit->Damage, c.damage, 1e-3f);
-            EXPECT_EQ(strike.hit->DmgElementType, c.element);
-            EXPECT_EQ(strike.hit->Atker, Infos::ObjectType::None);  // never chains into dead-after skills
-        }
-        EXPECT_EQ(strike.effect, c.effect);
-        if (c.effect) {
-            EXPECT_EQ(strike.effectOnMonster, c.effectOnMonster);
-        }
+        korvane_test::ExpectStrike(strike, c);
         EXPECT_FALSE(strike.followUpFirst);
-        ASSERT_EQ(strike.followUp.has_value(), c.followUp.has_value());
-        if (!c.followUp) continue;
-        const ElementStrike::FollowUp& f = *strike.followUp;
-        EXPECT_EQ(f.kind, c.followUp->kind);
-        EXPECT_FLOAT_EQ(f.total, c.followUp->total);
-        EXPECT_FLOAT_EQ(f.cycle, c.followUp->cycle);
-        EXPECT_FLOAT_EQ(f.immunity, c.followUp->immunity);
-        ASSERT_EQ(f.chance.has_value(), c.followUp->chance.has_value());
-        if (f.chance) {
-            EXPECT_NEAR(*f.chance, *c.followUp->chance, 1e-3f);
-        }
-        if (c.followUp->dotDamage < 0) {
-            EXPECT_EQ(f.record, nullptr);
-        } else {
-            ASSERT_NE(f.record, nullptr);
-            EXPECT_NEAR(f.record->Damage, c.followUp->dotDamage, 1e-3f);
-            EXPECT_EQ(f.record->DmgElementType, ElementType::Dark);
-        }
     }
     EXPECT_FALSE(log.Contains("_Data 없음"));
 }
