@@ -22,7 +22,7 @@
 #include "engine/physics/rigidbody.h"
 #include "game/combat/projectile.h"
 #include "game/monsters/monster.h"
-#include "game/skills/skill.h"
+#include "game/skills/bullet_skills.h"
 
 namespace {
 

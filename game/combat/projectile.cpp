@@ -16,7 +16,7 @@
 #include "game/combat/splash_hit.h"
 #include "game/framework/effect_manager.h"
 #include "game/monsters/monster.h"
-#include "game/skills/skill.h"
+#include "game/skills/bullet_skills.h"
 
 using engine::Transform;
 using engine::Vector3;
@@ -351,12 +351,12 @@ Bullet* Bullet::Clone(Bullet* protoType, const Infos::DamageInfoPtr& dmgInfo) {
     bullet->destoryDealyTime = protoType->destoryDealyTime;
     bullet->isRotationY = protoType->isRotationY;
     // The copy's run-time state starts fresh (only template fields are copied); its skills are its own,
-    // without the counting kind that spawns copies.
+    // without the counting kind and without the skills that spawn copies, whatever their row's rule.
     if (!protoType->Skills.empty()) {
         bullet->Skills.reserve(protoType->Skills.size());
         for (const auto& skill : protoType->Skills) {
             std::shared_ptr<Skill_BulletTransform> copy;
-            if (skill && skill->overlapType != Skill::OverlapType::Counting)
+            if (skill && skill->overlapType != Skill::OverlapType::Counting && !skill->SpawnsBullets())
                 copy = std::dynamic_pointer_cast<Skill_BulletTransform>(skill->Clone());
             bullet->Skills.push_back(std::move(copy));
         }

@@ -21,33 +21,7 @@ namespace {
 
 constexpr const char* kEffectBundle = "effect";
 
-Infos::DamageInfoPtr Record(float damage, ElementType element) {
-    Infos::DamageInfoPtr record = Infos::DamageInfo::Create();
-    record->Damage = damage;
-    record->DmgElementType = element;
-    return record;
-}
-
-void FollowUpOn(Monster& monster, const ElementStrike::FollowUp& f) {
-    if (f.chance && !(*f.chance > static_cast<float>(engine::Random::Game().Range(0, 100)))) return;
-    monster.SetElementCC(f.kind, f.total, f.cycle, f.record, f.immunity);
-}
-
 }  // namespace
-
-void ElementStrike::Apply(Monster& monster) const {
-    if (effect) {
-        Managers::PlayManager* battle = Managers::PlayManager::FindExisting();
-        engine::Transform* parent = effectOnMonster ? monster.transform()
-                                    : battle        ? battle->bulletParent.get()
-                                                    : nullptr;
-        const engine::Vector3 at = monster.headPoint ? monster.headPoint->position() : monster.transform()->position();
-        Managers::EffectManager::GetManager()->PlayOneShot(*effect, parent, at, false, false);
-    }
-    if (followUp && followUpFirst) FollowUpOn(monster, *followUp);
-    if (hit) monster.SetHit(hit);
-    if (followUp && !followUpFirst) FollowUpOn(monster, *followUp);
-}
 
 void RegisterElementSpells(SkillFactory& factory) {
     factory.Register<Skill_BoltColony>(Skill_BoltColony::kName);
@@ -88,7 +62,7 @@ void Skill_ElementSpell::ReadElementData(const std::vector<Infos::SkillData>& da
 }
 
 ElementStrike::FollowUp Skill_ElementSpell::Stun(const Monster& monster) const {
-    return {ElementCC::Stun, strunTimer, 0, nullptr, -1, strunRatio * monster.Sturn_Ratio};
+    return ElementStrike::StunDraw(strunRatio, strunTimer, monster);
 }
 
 // ---- colonies ----
@@ -148,7 +122,7 @@ ElementStrike Skill_ElementColony::Strike(RoboPlayer& robot, Monster& monster) c
     ElementStrike strike;
     switch (myElementType) {
         case ElementType::Lighting:
-            strike.hit = Record(atk * (ratio + robot.AddElementRatio(ElementType::Lighting)) + s.Op_Thunder_damage,
+            strike.hit = ElementStrike::Record(atk * (ratio + robot.AddElementRatio(ElementType::Lighting)) + s.Op_Thunder_damage,
                                 ElementType::Lighting);
             // The element ratio's share is of the record's basic attack, which a colony leaves at 0.
             strike.hit->SetRatioDamageToBasic(elementRatio + robot.AddElementRatio(ElementType::Lighting));
@@ -157,27 +131,24 @@ ElementStrike Skill_ElementColony::Strike(RoboPlayer& robot, Monster& monster) c
             strike.followUpFirst = true;
             break;
         case ElementType::Fire:
-            strike.hit = Record(atk * ratio + s.Op_Fire_damage, ElementType::Fire);
+            strike.hit = ElementStrike::Record(atk * ratio + s.Op_Fire_damage, ElementType::Fire);
             strike.hit->SetRatioDamageToBasic(elementRatio + robot.AddElementRatio(ElementType::Fire));
             strike.effect = Action::FireHit;
             break;
         case ElementType::Ice:
-            strike.hit = Record(atk * ratio * (elementRatio + robot.AddElementRatio(ElementType::Ice)) + s.Op_Ice_damage,
+            strike.hit = ElementStrike::Record(atk * ratio * (elementRatio + robot.AddElementRatio(ElementType::Ice)) + s.Op_Ice_damage,
                                 ElementType::None);
             strike.effect = Action::IceHit;
             strike.effectOnMonster = true;
-            strike.followUp = ElementStrike::FollowUp{ElementCC::Cooling, totalTimer, 0, nullptr,
-                                                      totalTimer + immunityCCType, std::nullopt};
+            strike.followUp = ElementStrike::Cooling(totalTimer, totalTimer + immunityCCType);
             strike.followUpFirst = true;
             break;
         default:
             // The toxic colony's ratio is read and not used; it adds no part option.
             strike.effect = Action::PosionHit;
             strike.effectOnMonster = true;
-            strike.followUp = ElementStrike::FollowUp{
-                ElementCC::Toxic, totalTimer, dotCycle,
-                Record(atk * (elementRatio + robot.AddElementRatio(ElementType::Dark)), ElementType::Dark), -1,
-                std::nullopt};
+            strike.followUp =
+                ElementStrike::Toxic(totalTimer, dotCycle, atk * (elementRatio + robot.AddElementRatio(ElementType::Dark)));
             break;
     }
     return strike;
@@ -254,23 +225,20 @@ ElementStrike Skill_ElementOrbiters<Object>::Strike(RoboPlayer& robot, Monster& 
         case ElementType::Lighting:
             strike.effect = Action::LightningHit;
             strike.effectOnMonster = true;
-            strike.hit = Record(damage(s.Op_Thunder_damage), ElementType::Lighting);
+            strike.hit = ElementStrike::Record(damage(s.Op_Thunder_damage), ElementType::Lighting);
             strike.followUp = Stun(monster);
             break;
         case ElementType::Fire:
             strike.effect = Action::FireHit;
             strike.effectOnMonster = true;
-            strike.hit = Record(damage(s.Op_Fire_damage), ElementType::Fire);
+            strike.hit = ElementStrike::Record(damage(s.Op_Fire_damage), ElementType::Fire);
             break;
         case ElementType::Ice:
-            strike.hit = Record(damage(s.Op_Ice_damage), ElementType::None);
-            strike.followUp = ElementStrike::FollowUp{ElementCC::Cooling, totalTimer, 0, nullptr, CoolingImmunity(),
-                                                      std::nullopt};
+            strike.hit = ElementStrike::Record(damage(s.Op_Ice_damage), ElementType::None);
+            strike.followUp = ElementStrike::Cooling(totalTimer, CoolingImmunity());
             break;
         default:
-            strike.followUp = ElementStrike::FollowUp{ElementCC::Toxic, totalTimer, dotCycle,
-                                                      Record(damage(s.Op_Toxic_damage), ElementType::Dark), -1,
-                                                      std::nullopt};
+            strike.followUp = ElementStrike::Toxic(totalTimer, dotCycle, damage(s.Op_Toxic_damage));
             break;
     }
     return strike;

@@ -8,8 +8,7 @@
 #include <optional>
 
 #include "engine/core/object.h"
-#include "game/framework/effect_manager.h"
-#include "game/monsters/monster.h"
+#include "game/skills/element_strike.h"
 #include "game/skills/skill_panel.h"
 #include "game/skills/skill_spell.h"
 #include "game/skills/skill_sword.h"
@@ -17,26 +16,6 @@
 namespace engine {
 class Collider;
 }
-
-// What one elemental strike does to a monster, worked out from the robot at the moment of the strike.
-struct ElementStrike {
-    struct FollowUp {
-        ElementCC kind = ElementCC::End;
-        float total = 0;
-        float cycle = 0;
-        Infos::DamageInfoPtr record;  // the damage-over-time record, or none
-        float immunity = -1;
-        std::optional<float> chance;  // a percent drawn against 0..99 first (the stun), or always
-    };
-    Infos::DamageInfoPtr hit;  // the direct hit, or none
-    std::optional<Managers::EffectManager::ActionType> effect;
-    bool effectOnMonster = false;  // the effect follows the monster, or stands under the bullet parent
-    std::optional<FollowUp> followUp;
-    bool followUpFirst = false;  // before the direct hit
-
-    // Plays, draws and hits in the strike's order.
-    void Apply(Monster& monster) const;
-};
 
 // What every elemental spell reads; each element reads the fields it uses from its own positions.
 class Skill_ElementSpell : public Skill_Spell {

@@ -1,6 +1,10 @@
 #include "game/skills/skill.h"
 
 #include "engine/core/log.h"
+#include "engine/assets/asset.h"
+#include "game/battle/play_manager.h"
+#include "game/framework/robo_resources.h"
+#include "game/robot/robo_player.h"
 #include "game/skills/skill_data_setter.h"
 
 bool Skill::IsReleaseSkill() {
@@ -24,4 +28,21 @@ float Skill::DataAbove(const std::vector<Infos::SkillData>& datas, size_t index,
     engine::Debug::LogError(SkillName + ": " + field + " " + std::to_string(value) + " is out of range; " +
                             std::to_string(fallback) + " is kept");
     return fallback;
+}
+
+RoboPlayer* Skill::RobotInPlay() const {
+    Managers::PlayManager* battle = Managers::PlayManager::FindExisting();
+    RoboPlayer* robot = battle ? battle->RoboPlayer.get() : nullptr;
+    if (robot && robot->Status) return robot;
+    if (!robotGoneSaid_) {
+        robotGoneSaid_ = true;
+        engine::Debug::LogWarning(SkillName + ": no robot in play; the skill does nothing");
+    }
+    return nullptr;
+}
+
+engine::SceneObject* SkillEffectTemplate(const char* path, const std::string& skillName) {
+    if (auto* found = RoboResources::Load<engine::TemplateAsset>(path, "effect")) return found->root();
+    engine::Debug::LogError(skillName + ": no template \"" + path + "\" in the bundle effect");
+    return nullptr;
 }

@@ -15,10 +15,12 @@
 
 namespace engine {
 class Collider;
+class SceneObject;
 class Transform;
 struct Collision;
 }  // namespace engine
 class Bullet;
+class RoboPlayer;
 class SkillCtrl;
 
 enum class SkillType : int { BulletTransform = 0, Spell = 1, DeadAfter = 2, End = 3 };
@@ -59,6 +61,14 @@ public:
         copy->SetUpData(copy->SkillDatas);
         return copy;
     }
+    // Clone<T>, then extras(copy, *this) carries this skill's current values over, unless this is the
+    // registry's prototype: a prototype never read its row, and the copy keeps the row's values.
+    template <class T, class Extras>
+    std::shared_ptr<T> CloneWith(Extras extras) const {
+        std::shared_ptr<T> copy = Clone<T>();
+        if (!madeFromRow) extras(*copy, static_cast<const T&>(*this));
+        return copy;
+    }
 
     std::string SkillName;             // the skill's class name, the key of its row
     SkillCtrl* SkillParent = nullptr;  // the container holding this copy
@@ -72,6 +82,10 @@ public:
     bool madeFromRow = false;
 
 protected:
+    // The battle's robot with its stat model; none, said once per copy, once it is gone (the skill then
+    // does nothing).
+    RoboPlayer* RobotInPlay() const;
+
     // The value at position index of the row's data; a missing one logs SkillName + "_Data 없음" and keeps
     // fallback.
     float Data(const std::vector<Infos::SkillData>& datas, size_t index, float fallback) const;
@@ -79,7 +93,14 @@ protected:
     // with the skill's and the field's names, and fallback is kept.
     float DataAbove(const std::vector<Infos::SkillData>& datas, size_t index, float fallback, float floor,
                     const char* field) const;
+
+private:
+    mutable bool robotGoneSaid_ = false;
 };
+
+// The root of the template at path in the bundle "effect"; none, logged with the skill's name, when it
+// is not there.
+engine::SceneObject* SkillEffectTemplate(const char* path, const std::string& skillName);
 
 // A skill that changes the bullets it rides on; each hook runs on the bullet's own copy.
 class Skill_BulletTransform : public Skill {
@@ -87,6 +108,9 @@ public:
     void Init() override { skillType = SkillType::BulletTransform; }
     // Nothing calls it; kept for the family's shape.
     virtual void CallPassive() {}
+    // True for the skills that fire extra bullets when a bullet starts: a bullet's copies never carry
+    // them, or every copy would spawn copies again.
+    virtual bool SpawnsBullets() const { return false; }
     virtual void CallInit(Bullet& bullet) { (void)bullet; }
     virtual void CallFrame(Bullet& bullet) { (void)bullet; }
     virtual void CallTrigger(Bullet& bullet, engine::Collider* other) {
@@ -112,12 +136,3 @@ public:
         (void)playerDamageInfo;
     }
 };
-
-// Bounces the bullet from unit to unit; while it still bounces a hit does not kill the bullet.
-class Skill_Bounding : public Skill_BulletTransform {
-public:
-    virtual bool EndBounding() const = 0;
-};
-
-// Bounces the bullet off walls; a bullet carrying it is not killed by a wall.
-class Skill_BoundingWall : public Skill_BulletTransform {};

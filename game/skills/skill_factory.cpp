@@ -6,6 +6,8 @@ const SkillFactory& SkillFactory::Game() {
         RegisterStatSpells(made);
         RegisterElementSpells(made);
         RegisterDefenceSpells(made);
+        RegisterBulletSkills(made);
+        RegisterDeadAfterSkills(made);
         return made;
     }();
     return factory;

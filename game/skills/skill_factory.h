@@ -34,3 +34,7 @@ void RegisterStatSpells(SkillFactory& factory);
 void RegisterElementSpells(SkillFactory& factory);
 // The defence, movement and other spells.
 void RegisterDefenceSpells(SkillFactory& factory);
+// The skills that change the robot's bullets.
+void RegisterBulletSkills(SkillFactory& factory);
+// The skills run when the player kills a monster.
+void RegisterDeadAfterSkills(SkillFactory& factory);

@@ -21,7 +21,7 @@
 #include "game/combat/splash_hit.h"
 #include "game/framework/robo_resources.h"
 #include "game/monsters/monster.h"
-#include "game/skills/skill.h"
+#include "game/skills/bullet_skills.h"
 #include "support/bundle_fixture.h"
 #include "support/engine_fixture.h"
 

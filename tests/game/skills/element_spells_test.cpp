@@ -96,36 +96,8 @@ TEST_F(ElementSpellsTest, EachStrikeDealsAndStartsWhatItsElementAndKindSay) {
         std::shared_ptr<Skill_ElementSpell> spell = Copy(c.name, c.data);
         ASSERT_NE(spell, nullptr);
         const ElementStrike strike = spell->Strike(*robot, *monster);
-        if (c.damage < 0) {
-            EXPECT_EQ(strike.hit, nullptr);
-        } else {
-            ASSERT_NE(strike.hit, nullptr);
-            EXPECT_NEAR(strike.hit->Damage, c.damage, 1e-3f);
-            EXPECT_EQ(strike.hit->DmgElementType, c.element);
-            EXPECT_EQ(strike.hit->Atker, Infos::ObjectType::None);
-        }
-        EXPECT_EQ(strike.effect, c.effect);
-        if (c.effect) {
-            EXPECT_EQ(strike.effectOnMonster, c.effectOnMonster);
-        }
-        ASSERT_EQ(strike.followUp.has_value(), c.followUp.has_value());
+        korvane_test::ExpectStrike(strike, c);
         if (!c.followUp) continue;
-        const ElementStrike::FollowUp& f = *strike.followUp;
-        EXPECT_EQ(f.kind, c.followUp->kind);
-        EXPECT_FLOAT_EQ(f.total, c.followUp->total);
-        EXPECT_FLOAT_EQ(f.cycle, c.followUp->cycle);
-        EXPECT_FLOAT_EQ(f.immunity, c.followUp->immunity);
-        ASSERT_EQ(f.chance.has_value(), c.followUp->chance.has_value());
-        if (f.chance) {
-            EXPECT_NEAR(*f.chance, *c.followUp->chance, 1e-3f);
-        }
-        if (c.followUp->dotDamage < 0) {
-            EXPECT_EQ(f.record, nullptr);
-        } else {
-            ASSERT_NE(f.record, nullptr);
-            EXPECT_NEAR(f.record->Damage, c.followUp->dotDamage, 1e-3f);
-            EXPECT_EQ(f.record->DmgElementType, ElementType::Dark);
-        }
         if (strike.hit) {
             EXPECT_EQ(strike.followUpFirst, c.followUp->first);
         }

@@ -83,20 +83,10 @@ protected:
 TEST_F(StatSpellsContentTest, EachStatSpellMovesTheRobotByItsRowsNumbers) {
     ASSERT_NE(driver->SkillDataSetter, nullptr);
     SkillDataSetter& registry = *driver->SkillDataSetter;
-    // Rows of skills the game does not have yet are said and left out.
-    const size_t rows = Player().SkillInfos->infos.size();
-    int missing = 0;
-    for (const engine::LogLine& line : log.Lines())
-        if (line.level != engine::LogLevel::Info) {
-            EXPECT_TRUE(line.text.ends_with("없음")) << line.text;
-            ++missing;
-        }
-    // The stat spells and the 22 elemental, defence and movement spells are built; the bullet and
-    // dead-after skills are not yet.
-    constexpr size_t kOtherSpells = 22;
-    EXPECT_EQ(missing, 18);
-    EXPECT_EQ(static_cast<size_t>(missing) + std::size(kStatSpells) + kOtherSpells, rows);
-    ASSERT_EQ(registry.skills.size(), std::size(kStatSpells) + kOtherSpells);
+    // Every shipped row has its class: nothing is said and every row is registered.
+    for (const engine::LogLine& line : log.Lines()) EXPECT_EQ(line.level, engine::LogLevel::Info) << line.text;
+    EXPECT_EQ(registry.skills.size(), Player().SkillInfos->infos.size());
+    EXPECT_EQ(registry.skills.size(), 56u);
     log.Clear();
 
     using Read = std::function<float(const RoboPlayer&)>;
