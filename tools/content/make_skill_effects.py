@@ -35,6 +35,11 @@ def shape(mesh, scale, colour):
             "components": [{"type": "MeshRenderer", "mesh": mesh, "materials": material(colour)}]}
 
 
+# A bullet's body: not kinematic, every axis frozen. Its flight is its own, and a kinematic body would meet
+# neither the walls nor the monsters standing on kinematic bodies.
+BULLET_BODY = {"type": "Rigidbody", "useGravity": False, "constraints": 126}
+
+
 def write(path, value):
     path.parent.mkdir(parents=True, exist_ok=True)
     path.write_text(json.dumps(value, indent=2) + "\n")
@@ -55,9 +60,7 @@ def grenade():
          "hitEffect": {"path": "Prefabs/Effect/" + GRENADE + "_Hit", "bundle": "effect"}},
         {"type": "Motion"},
         {"type": "SphereCollider", "radius": 0.5},
-        # Not kinematic, every axis frozen: its flight is its own, and a kinematic body would meet neither
-        # the walls nor the monsters standing on kinematic bodies.
-        {"type": "Rigidbody", "useGravity": False, "constraints": 126},
+        BULLET_BODY,
         {"type": "MeshRenderer", "mesh": "Sphere", "materials": material("#70A040")}]}
 
 
@@ -74,7 +77,7 @@ def skill_bullet(name, colour):
         {"type": "Bullet", "moveType": "Diractional", "motion": ".", "knockBackPower": 0.5},
         {"type": "Motion"},
         {"type": "SphereCollider", "radius": 0.5},
-        {"type": "Rigidbody", "useGravity": False, "isKinematic": True},
+        BULLET_BODY,
         {"type": "MeshRenderer", "mesh": "Sphere", "materials": material(colour)}]}
 
 

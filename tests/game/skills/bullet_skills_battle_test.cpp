@@ -1,7 +1,6 @@
 // The bullet and dead-after skills in a headless battle: the packed bundles, the shipped skill table as
 // the battle driver registers it, the content's robot firing its weapon at monsters of chapter 1.
 #include "engine/core/engine.h"
-#include "engine/physics/rigidbody.h"
 #include "game/combat/projectile.h"
 #include "game/robot/weapon.h"
 #include "game/skills/spell_fight_fixture.h"
@@ -34,13 +33,6 @@ protected:
         m->transform()->SetPosition({Muzzle().x + dx, 0, z});
         m->isKnockBack = false;
         m->SetStun(60);
-        // The shipped monster's body is kinematic like the bullets', and two kinematic bodies report no
-        // contact: a body the solver moves, frozen in place, lets the bullets' contacts through.
-        if (auto* body = m->GetComponent<engine::Rigidbody>()) {
-            body->SetKinematic(false);
-            body->SetUseGravity(false);
-            body->SetConstraints(engine::RigidbodyConstraints::FreezeAll);
-        }
         return m;
     }
     void Shoot(Monster* at) {
