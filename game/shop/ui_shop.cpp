@@ -270,6 +270,8 @@ void UIShopSlotElement::RefreshGachaKey() { SetPrice(); }
 
 void UIShopSlotElement::OnClickElement() {
     if (!element) return;
+    // Draws are bought by their draw buttons ("PurchaseGacha"); the plain store purchase refuses them.
+    if (IsGachaProduct(element->productKey)) return;
     switch (element->payType) {
         case PayType::Core: BuyWithCore(); break;
         case PayType::Currency: BuyWithCurrency(); break;

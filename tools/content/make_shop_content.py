@@ -58,8 +58,10 @@ def button(name, label, size, position=(0, 0), active=True):
                 [node("Text", [filling(), {"type": "Text", "text": label, "fontSize": 30, "alignment": 4}])], active)
 
 
-def slot(path, name, key, flags=None, count_key="END", admob=False, cover=True, first_buy=False, group=None):
-    """One product slot at path/name selling the product key."""
+def slot(path, name, key, flags=None, count_key="END", admob=False, cover=True, first_buy=False, group=None,
+         draw=False):
+    """One product slot at path/name selling the product key; a draw slot's button is the draw's, not the
+    slot's."""
     me = path + "/" + name
     children = [
         image("Product", "", (160, 160), (0, 60)),
@@ -72,6 +74,8 @@ def slot(path, name, key, flags=None, count_key="END", admob=False, cover=True, 
                  "productImage": me + "/Product", "payImage": me + "/Button/PayImage",
                  "payText": me + "/Button/PayText", "countText": me + "/Count", "countUITextKey": count_key,
                  "productButton": me + "/Button"}
+    if draw:
+        del component["productButton"]
     if admob:
         children.append(image("Admob", "Coin", (240, 80), (0, -110), active=False,
                               children=[text("Text", "", (240, 80))]))
@@ -174,12 +178,12 @@ def shop_node():
     add(0, pager(HIDE, "Packages", PACKAGES))
     add(0, pager(HIDE, "Growth", GROWTH))
     for key, operation, admob in SINGLES:
-        made = slot(HIDE, key, key, {}, "COUNT_GACHA", admob=admob, cover=False)
+        made = slot(HIDE, key, key, {}, "COUNT_GACHA", admob=admob, cover=False, draw=True)
         add(1, made)
         singles.append(HIDE + "/" + key)
         draw_buttons[operation].append({"button": HIDE + "/" + key + "/Button", "count": 1})
     for key, operation in PACKS:
-        made = slot(HIDE, key, key, {}, "COUNT_GACHA", cover=False)
+        made = slot(HIDE, key, key, {}, "COUNT_GACHA", cover=False, draw=True)
         add(1, made)
         packs.append(HIDE + "/" + key)
         draw_buttons[operation].append({"button": HIDE + "/" + key + "/Button", "count": 10})
@@ -317,6 +321,12 @@ def main():
     lobby = by_path(scene["objects"], "Canvas/SafeArea/UILobby")["children"]
     replace(lobby, shop_popup())
     replace(lobby, shop_popup_sign())
+    # Popups and panels made in the lobby go under "UIParent": it lies over the lobby's root, so they can be
+    # tapped (the shop's confirmations, its reward panel).
+    safe_area = by_path(scene["objects"], "Canvas/SafeArea")["children"]
+    names = [child["name"] for child in safe_area]
+    if names.index("UIParent") < names.index("UILobby"):
+        safe_area.insert(names.index("UILobby"), safe_area.pop(names.index("UIParent")))
     SCENE.write_text(json.dumps(scene, indent=1) + "\n")
     settings = {"record": "ShopSettings",
                 "fields": {"partRatioUrl": "https://korvane.example/gacha/parts",

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "engine/core/text_format.h"
+#include "engine/input/input.h"
 #include "game/ui/widgets.h"
 #include "shop_fixture.h"
 
@@ -98,17 +99,31 @@ TEST_F(ShopContentTest, EverySlotSellsAKnownProduct) {
     EXPECT_EQ(ShopSettings::Current().pilotRatioUrl, "https://korvane.example/gacha/pilots");
 }
 
-TEST_F(ShopContentTest, GoldBoughtFromTheShippedSlotIsPaidAndShown) {
+// The taps of the shop's input script (tests/game/shop/shop_gacha.input), in the canvas' pixels.
+TEST_F(ShopContentTest, TheShippedShopSellsGoldAndADrawToTaps) {
     Record().IsShowPopup = false;
     UILobby* lobby = LoadLobby();
     ASSERT_NE(lobby, nullptr);
     Player().AddCurrency("CO", 100);
+    Player().AddCurrency("RN", 1);
     Settle();
-    lobby->OnClickTab(4);
+    auto tap = [&](float x, float y) {
+        engine::Input::PressTouch(0, {x, y});
+        Frame();
+        engine::Input::ReleaseTouch(0, {x, y});
+        Frame();
+        Frame();
+    };
+    log.Clear();
+    auto idle = [&] { return RunUntil([&] { return !lobby->loadingPanel->activeSelf(); }); };
+    ASSERT_TRUE(idle());
+    tap(972, 90);
     UIShop* shop = lobby->uiShop.get();
+    ASSERT_TRUE(shop->sceneObject()->activeInHierarchy()) << "the shop tab";
     ASSERT_TRUE(RunUntil([&] { return shop->window->activeInHierarchy() && !lobby->loadingPanel->activeSelf(); }));
     EXPECT_EQ(shop->shopTab->currentIDX, 0);
-    shop->shopTab->OnClick(2);
+    tap(655, 1660);
+    EXPECT_EQ(shop->shopTab->currentIDX, 2);
     UIShopSlotElement* gold = nullptr;
     for (const auto& slot : shop->shopSlotElements)
         if (slot->productkey == Productkey::Gold_1) gold = slot.get();
@@ -117,14 +132,28 @@ TEST_F(ShopContentTest, GoldBoughtFromTheShippedSlotIsPaidAndShown) {
     EXPECT_EQ(gold->payText->text, "X10");
     EXPECT_EQ(gold->countText->text, engine::Format(Text(Infos::UIText::COUNT_GOLD), "1,000"));
     const int64_t before = Record().Gold;
-    gold->productButton->Press();
-    engine::SceneObject* confirm = engine::SceneObject::Find("UIPopUp_Shop");
-    ASSERT_NE(confirm, nullptr);
-    confirm->GetComponent<UIPopUp>()->OnClickOk();
+    tap(220, 580);
+    ASSERT_TRUE(Shown("UIPopUp_Shop"));
+    tap(740, 710);
+    EXPECT_FALSE(Shown("UIPopUp_Shop")) << "confirmed";
     ASSERT_TRUE(RunUntil([&] { return Record().Gold == before + 1000 && !lobby->loadingPanel->activeSelf(); }));
     Answered();
     EXPECT_EQ(Record().Core, 90);
-    EXPECT_TRUE(Shown("UIRewardSimplePanel"));
+    ASSERT_TRUE(RunUntil([&] { return Shown("UIRewardSimplePanel"); }));
+    tap(540, 460);
+    ASSERT_TRUE(RunUntil([&] { return !Shown("UIRewardSimplePanel"); }));
+
+    tap(425, 1660);
+    EXPECT_EQ(shop->shopTab->currentIDX, 1);
+    tap(220, 1260);
+    ASSERT_TRUE(Shown("UIPopUp"));
+    EXPECT_EQ(Find<UIPopUp>("UIPopUp")->titleText->text, Text(Infos::UIText::GACHA_1));
+    tap(740, 710);
+    ASSERT_TRUE(RunUntil([&] { return Record().RoboPartKey_Normal == 0 && !lobby->loadingPanel->activeSelf(); }));
+    Answered();
+    EXPECT_EQ(Balances()["RN"], 0);
+    EXPECT_EQ(Record().Core, 90) << "the key paid";
+    EXPECT_TRUE(log.Contains("Purchase GachaItems Success : GachaNormalPart_Key (1 items)"));
 }
 
 }  // namespace
