@@ -118,9 +118,6 @@ bool IsKeyId(const std::string& id) {
 
 const char* const kPayCodes[] = {"CO", "RN", "RR", "PN", "PR"};
 
-void LogDrawn(const backend::StoreItem& item, const std::vector<std::shared_ptr<Infos::Item>>& drawn) {
-    engine::Debug::Log("Purchase GachaItems Success : " + item.ItemId + " (" + std::to_string(drawn.size()) + " items)");
-}
 
 }  // namespace
 
@@ -801,59 +798,56 @@ std::optional<std::string> UIShop::DrawPayCode(const backend::StoreItem* storeIt
     return std::nullopt;
 }
 
-void UIShop::SelectPartGacha(const std::vector<Infos::GachaPart>&, const std::optional<std::vector<Infos::GachaPart>>&,
-                             int, const backend::StoreItem* storeItem, Action rebuyAction) {
-    // The backend draws from the same tables; the table read only tells the draw may go on.
+void UIShop::BuyDraw(const backend::StoreItem* storeItem, DrawnAction drawnAction) {
     const std::optional<std::string> payCode = DrawPayCode(storeItem);
     if (!payCode) return;
     auto item = std::make_shared<const backend::StoreItem>(*storeItem);
     engine::Ref<UIShop> self(this);
     Infos::PurchaseGachaItems(
         PlayerInfo::Get(), item.get(), *payCode,
-        [self, item, rebuyAction](const std::vector<std::shared_ptr<Infos::Item>>& drawn) {
-            LogDrawn(*item, drawn);
-            if (!self) return;
-            LobbyScene* scene = self->Scene();
-            if (!scene) {
-                engine::Debug::LogError("UIShop: no lobby scene for the part draw's show");
-                self->SetLoadingPanel(false);
-                self->RefreshGachaKeys();
-                return;
-            }
-            scene->OnClickGacha(
-                drawn, item.get(),
-                [self, item] {
-                    if (self) self->RefreshGachaKeys();
-                },
-                rebuyAction);
+        [self, item, drawnAction](const std::vector<std::shared_ptr<Infos::Item>>& drawn) {
+            engine::Debug::Log("Purchase GachaItems Success : " + item->ItemId + " (" + std::to_string(drawn.size()) +
+                               " items)");
+            if (self) drawnAction(item, drawn);
         },
         [self] {
             if (self) self->DrawFailed();
         });
 }
 
+void UIShop::SelectPartGacha(const std::vector<Infos::GachaPart>&, const std::optional<std::vector<Infos::GachaPart>>&,
+                             int, const backend::StoreItem* storeItem, Action rebuyAction) {
+    // The backend draws from the same tables; the table read only tells the draw may go on.
+    engine::Ref<UIShop> self(this);
+    BuyDraw(storeItem, [self, rebuyAction](std::shared_ptr<const backend::StoreItem> item, const Items& drawn) {
+        LobbyScene* scene = self->Scene();
+        if (!scene) {
+            engine::Debug::LogError("UIShop: no lobby scene for the part draw's show");
+            self->SetLoadingPanel(false);
+            self->RefreshGachaKeys();
+            return;
+        }
+        scene->OnClickGacha(
+            drawn, item.get(),
+            [self, item] {
+                if (self) self->RefreshGachaKeys();
+            },
+            rebuyAction);
+    });
+}
+
 void UIShop::SelectPilotGacha(const std::vector<Infos::GachaPilot>&, const std::optional<std::vector<Infos::GachaPilot>>&,
                               int, const backend::StoreItem* storeItem, Action rebuyAfter) {
-    const std::optional<std::string> payCode = DrawPayCode(storeItem);
-    if (!payCode) return;
-    auto item = std::make_shared<const backend::StoreItem>(*storeItem);
     engine::Ref<UIShop> self(this);
-    Infos::PurchaseGachaItems(
-        PlayerInfo::Get(), item.get(), *payCode,
-        [self, item, rebuyAfter](const std::vector<std::shared_ptr<Infos::Item>>& drawn) {
-            LogDrawn(*item, drawn);
-            if (!self) return;
-            self->RefreshGachaKeys();
-            self->SetLoadingPanel(false);
-            if (UIPilotGacha::Create) {
-                UIPilotGacha::Create(drawn, rebuyAfter, item->ItemId, self.get());
-            } else {
-                engine::Debug::LogError("UIShop: the pilot draw's show UIPilotGacha is missing");
-            }
-        },
-        [self] {
-            if (self) self->DrawFailed();
-        });
+    BuyDraw(storeItem, [self, rebuyAfter](std::shared_ptr<const backend::StoreItem> item, const Items& drawn) {
+        self->RefreshGachaKeys();
+        self->SetLoadingPanel(false);
+        if (UIPilotGacha::Create) {
+            UIPilotGacha::Create(drawn, rebuyAfter, item->ItemId, self.get());
+        } else {
+            engine::Debug::LogError("UIShop: the pilot draw's show UIPilotGacha is missing");
+        }
+    });
 }
 
 void UIShop::DrawFailed() {

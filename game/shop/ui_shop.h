@@ -219,6 +219,11 @@ private:
     enum class DrawKind { NormalPart, RarePart, NormalPilot, RarePilot };
     void OnClickDraw(DrawKind kind, int count, Action oneMore);
     void ReadDrawTable(DrawKind kind, int count, std::shared_ptr<const backend::StoreItem> item, Action oneMore);
+    using Items = std::vector<std::shared_ptr<Infos::Item>>;
+    using DrawnAction = std::function<void(std::shared_ptr<const backend::StoreItem> item, const Items& drawn)>;
+    // Sends the draw of that store item to the backend, which pays, draws and grants; drawnAction gets what
+    // it drew (while the shop is there), a failure gives the screen back.
+    void BuyDraw(const backend::StoreItem* storeItem, DrawnAction drawnAction);
     // The pay code of the drawn item, or none (after the popup) when it has no price in a draw currency.
     std::optional<std::string> DrawPayCode(const backend::StoreItem* storeItem);
     // A step after the confirmation failed: the player gets the screen back.

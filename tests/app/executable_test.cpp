@@ -444,23 +444,6 @@ private:
     bool signedIn_ = false;
 };
 
-// Plays the script until the battle scene has loaded and `afterBattle` appears in the log, then stops the
-// game as a desktop does (SIGTERM); returns the whole log.
-std::string PlayIntoTheBattleAndStop(const fs::path& folder, const fs::path& script, const std::string& afterBattle) {
-    const fs::path log = folder / "korvane.log";
-    std::filesystem::remove(log);
-    GameProcess game({"--headless", "--data-dir", (folder / "data").string(), "--log", log.string(), "--seed", "5",
-                      "--input", script.string()},
-                     OwnEnvironment(folder), folder / "output.txt");
-    EXPECT_TRUE(game.started());
-    EXPECT_TRUE(WaitForText(log, "Scene loaded: BattleScene")) << korvane_test::ReadFile(log);
-    EXPECT_TRUE(WaitForText(log, afterBattle)) << korvane_test::ReadFile(log);
-    game.Signal(SIGTERM);
-    const std::optional<int> status = game.WaitForExit();
-    EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << korvane_test::ReadFile(log);
-    return korvane_test::ReadFile(log);
-}
-
 fs::path SourceFile(const fs::path& relative) {
     const char* source = std::getenv("KORVANE_SOURCE_DIR");
     EXPECT_NE(source, nullptr);
@@ -490,11 +473,13 @@ std::string PlayAndStop(const fs::path& folder, const fs::path& script, const st
     return korvane_test::ReadFile(log);
 }
 
-fs::path LobbyScript(const char* name) {
-    const char* source = std::getenv("KORVANE_SOURCE_DIR");
-    EXPECT_NE(source, nullptr);
-    return fs::path(source ? source : "") / "tests" / "game" / "lobby" / name;
+// Plays the script until the battle scene has loaded and `afterBattle` appears in the log, then stops the
+// game as a desktop does (SIGTERM); returns the whole log.
+std::string PlayIntoTheBattleAndStop(const fs::path& folder, const fs::path& script, const std::string& afterBattle) {
+    return PlayAndStop(folder, script, "Scene loaded: BattleScene", afterBattle);
 }
+
+fs::path LobbyScript(const char* name) { return SourceFile(fs::path("tests") / "game" / "lobby" / name); }
 
 // A new player's first session as the input script plays it: a guest sign-in on a fresh data folder, the
 // nickname ("R" refused, "Rookie 7" stored as "Rookie7"), Katie's kit, the lobby, and chapter 1 started.
