@@ -18,7 +18,7 @@ struct ProductElement {
     PayType payType = PayType::None;
     int payValue = 0;
     std::string storeId;
-    std::string result_json;  // not read by the game
+    std::string result_json;  // what the product grants, {ItemID name: count}; the shop shows it
 
     // The pilot a pilot package gives, or "".
     std::string GetPilotPackage() const;

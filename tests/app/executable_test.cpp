@@ -387,6 +387,12 @@ public:
         options.contentFolder = (fs::path(KORVANE_EXECUTABLE).parent_path() / "backend").string();
         auto service = std::make_shared<backend::BackendService>(options);
         backend::RegisterGameFunctions(service->Functions(), options.contentFolder);
+        // What a test puts into the account, straight into its store of balances.
+        service->Functions().Register("TestAddCurrency", [](backend::ServerFunctionContext& context) {
+            const nlohmann::json& argument = context.Argument();
+            context.AddCurrency(argument.at("Code").get<std::string>(), argument.at("Amount").get<int64_t>());
+            return nlohmann::json();
+        });
         client_ = std::make_unique<backend::BackendClient>(std::make_shared<backend::InProcessTransport>(service),
                                                            queue_, 1);
         std::string deviceId = korvane_test::ReadFile(data / "device_id");
@@ -403,6 +409,20 @@ public:
                               [](const backend::BackendError& error) { ADD_FAILURE() << error.ErrorReport(); });
         EXPECT_TRUE(Await([&] { return account.has_value(); }));
         return account.value_or(backend::CombinedInfo{});
+    }
+    void AddCurrency(const std::string& code, int64_t amount) {
+        bool done = false;
+        client_->CallServerFunction(
+            "TestAddCurrency", nlohmann::ordered_json{{"Code", code}, {"Amount", amount}}, false,
+            [&](const backend::FunctionResult& result) {
+                EXPECT_FALSE(result.Failed());
+                done = true;
+            },
+            [&](const backend::BackendError& error) {
+                ADD_FAILURE() << error.ErrorReport();
+                done = true;
+            });
+        EXPECT_TRUE(Await([&] { return done; }));
     }
     void Write(const backend::StringMap& data) {
         bool done = false;
@@ -424,28 +444,42 @@ private:
     bool signedIn_ = false;
 };
 
-// Plays the script until the battle scene has loaded and `afterBattle` appears in the log, then stops the
-// game as a desktop does (SIGTERM); returns the whole log.
-std::string PlayIntoTheBattleAndStop(const fs::path& folder, const fs::path& script, const std::string& afterBattle) {
+fs::path SourceFile(const fs::path& relative) {
+    const char* source = std::getenv("KORVANE_SOURCE_DIR");
+    EXPECT_NE(source, nullptr);
+    return fs::path(source ? source : "") / relative;
+}
+
+// Plays the script on the data folder until `last` appears in the log after `after`, then stops the game
+// with SIGTERM; returns the whole log.
+std::string PlayAndStop(const fs::path& folder, const fs::path& script, const std::string& after, const std::string& last) {
     const fs::path log = folder / "korvane.log";
     std::filesystem::remove(log);
     GameProcess game({"--headless", "--data-dir", (folder / "data").string(), "--log", log.string(), "--seed", "5",
                       "--input", script.string()},
                      OwnEnvironment(folder), folder / "output.txt");
     EXPECT_TRUE(game.started());
-    EXPECT_TRUE(WaitForText(log, "Scene loaded: BattleScene")) << korvane_test::ReadFile(log);
-    EXPECT_TRUE(WaitForText(log, afterBattle)) << korvane_test::ReadFile(log);
+    bool seen = false;
+    for (int i = 0; i < 6000 && !seen; ++i) {
+        const std::string text = korvane_test::ReadFile(log);
+        const size_t start = text.find(after);
+        seen = start != std::string::npos && text.find(last, start) != std::string::npos;
+        if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(seen) << korvane_test::ReadFile(log);
     game.Signal(SIGTERM);
     const std::optional<int> status = game.WaitForExit();
     EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << korvane_test::ReadFile(log);
     return korvane_test::ReadFile(log);
 }
 
-fs::path LobbyScript(const char* name) {
-    const char* source = std::getenv("KORVANE_SOURCE_DIR");
-    EXPECT_NE(source, nullptr);
-    return fs::path(source ? source : "") / "tests" / "game" / "lobby" / name;
+// Plays the script until the battle scene has loaded and `afterBattle` appears in the log, then stops the
+// game as a desktop does (SIGTERM); returns the whole log.
+std::string PlayIntoTheBattleAndStop(const fs::path& folder, const fs::path& script, const std::string& afterBattle) {
+    return PlayAndStop(folder, script, "Scene loaded: BattleScene", afterBattle);
 }
+
+fs::path LobbyScript(const char* name) { return SourceFile(fs::path("tests") / "game" / "lobby" / name); }
 
 // A new player's first session as the input script plays it: a guest sign-in on a fresh data folder, the
 // nickname ("R" refused, "Rookie 7" stored as "Rookie7"), Katie's kit, the lobby, and chapter 1 started.
@@ -499,6 +533,41 @@ TEST(GameExecutableTest, QuittingTheDesktopGameInABattleStoresTheRunForTheNextSt
     EXPECT_EQ(run["PlayType"], 0);
     EXPECT_EQ(run["Chapter"], 1);
     EXPECT_EQ(run["Stage"], 1) << "the start room, a character's stage, is passed";
+}
+
+// A guest made on a fresh data folder reaches the lobby; with 100 cores and one normal part key put into its
+// account it buys the first gold pack in the shop and draws a normal part, which the key pays.
+TEST(GameExecutableTest, AGuestBuysGoldAndDrawsAPartWithItsKey) {
+    korvane_test::TempFolder folder;
+    korvane_test::WriteFile(folder / "data" / "preferences.json", R"({"LoginType": {"type": "string", "value": "Guest"}})");
+    PlayAndStop(folder.path(), SourceFile("tests/support/new_account_lobby.input"), "Scene loaded: LobbyScene",
+                "Success UpdateUserTitleData");
+    int64_t gold = 0;
+    size_t parts = 0;
+    auto countParts = [](const backend::CombinedInfo& account) {
+        size_t count = 0;
+        for (const backend::ItemInstance& item : account.Inventory) count += item.ItemClass == "RoboPart";
+        return count;
+    };
+    {
+        StoredAccount account(folder / "data");
+        account.AddCurrency("CO", 100);
+        account.AddCurrency("RN", 1);
+        const backend::CombinedInfo before = account.Read();
+        gold = before.Currencies.at("GD");
+        parts = countParts(before);
+        EXPECT_EQ(before.Currencies.at("CO"), 100);
+    }
+    const std::string text = PlayAndStop(folder.path(), SourceFile("tests/game/shop/shop_gacha.input"),
+                                         "Scene loaded: LobbyScene", "Purchase GachaItems Success");
+    EXPECT_EQ(text.find("Error Store Items"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Error Purchase GachaItems"), std::string::npos) << text;
+    EXPECT_NE(text.find("GachaNormalPart_Key"), std::string::npos) << text;
+    const backend::CombinedInfo account = StoredAccount(folder / "data").Read();
+    EXPECT_EQ(account.Currencies.at("CO"), 90);
+    EXPECT_EQ(account.Currencies.at("GD"), gold + 1000);
+    EXPECT_EQ(account.Currencies.at("RN"), 0);
+    EXPECT_EQ(countParts(account), parts + 1) << "one part of the normal part table";
 }
 
 }  // namespace

@@ -33,7 +33,6 @@ protected:
         UIBattery::Create = {};
         UIGlobalBattle::Create = {};
         UIPilot::playPilotSound = {};
-        UIShop_Popup_Sign::onPopUp = {};
         UIChapter::achievementTable = {};
         Gacha_Main::show = {};
         LobbyTest::TearDown();
@@ -166,8 +165,6 @@ TEST_F(LobbyScreensTest, AFailedGrantGivesTheChoiceBackForAnotherTry) {
 TEST_F(LobbyScreensTest, TheRenameComesFirstAndResumingKeepsTheSignUpOfferDue) {
     Record().IsReName = true;
     SavedRun(PlayType::BasicHardMode, 3, 5);
-    int offers = 0;
-    UIShop_Popup_Sign::onPopUp = [&](UIShop_Popup_Sign&, int) { ++offers; };
     ASSERT_NE(LoadLobby(), nullptr);
     EXPECT_TRUE(Shown("UINickname_ReName"));
     EXPECT_EQ(CountShown("UIPopUp"), 0) << "the resume offer waits for the rename";
@@ -185,7 +182,7 @@ TEST_F(LobbyScreensTest, TheRenameComesFirstAndResumingKeepsTheSignUpOfferDue) {
     EXPECT_EQ(start.saved->Stage, 5);
     Settle();
     EXPECT_EQ(PlayerData("QuitGame"), "");
-    EXPECT_EQ(offers, 0);
+    EXPECT_FALSE(Shown("ShopPopupSign"));
     EXPECT_TRUE(Record().IsShowPopup) << "the offer stays due for the next lobby";
 }
 
@@ -206,19 +203,16 @@ TEST_F(LobbyScreensTest, SavedRunsThatCannotResumeAreDiscardedAndTheOfferFollows
         SCOPED_TRACE(c.what);
         Record().IsShowPopup = true;
         SavedRun(c.mode, c.chapter, c.stage);
-        int offers = 0;
-        UIShop_Popup_Sign::onPopUp = [&](UIShop_Popup_Sign&, int) { ++offers; };
         ASSERT_NE(LoadLobby(), nullptr);
         if (c.cancel) {
             ASSERT_EQ(CountShown("UIPopUp"), 1);
-            EXPECT_EQ(offers, 0);
+            EXPECT_FALSE(Shown("ShopPopupSign"));
             Find<UIPopUp>("UIPopUp")->OnClickCancel();
             Answered();
         }
         EXPECT_EQ(CountShown("UIPopUp"), 0);
         EXPECT_FALSE(Record().QuitGame.has_value());
         EXPECT_EQ(PlayerData("QuitGame"), "");
-        EXPECT_EQ(offers, 1);
         EXPECT_TRUE(Shown("ShopPopupSign"));
         EXPECT_FALSE(Record().IsShowPopup);
         EXPECT_EQ(PlayerData("IsShowPopup"), "1");
