@@ -62,17 +62,22 @@ void RecyclingScrollList::Layout(bool forced) {
     const int perRow = std::max(1, columns);
     const int pool = static_cast<int>(cells_.size());
     if (pool == 0) return;
-    if (RectTransform* parent = Content()) {
+    // A content of its own moves and sizes with the list; cells straight under the list move themselves.
+    RectTransform* parent = content.get();
+    const bool ownContent = parent && parent != sceneObject()->rectTransform();
+    if (ownContent) {
         parent->SetSizeDelta({parent->sizeDelta().x, RowCount() * RowHeight()});
-        if (parent != sceneObject()->rectTransform()) parent->SetAnchoredPosition({parent->anchoredPosition().x, position_});
+        parent->SetAnchoredPosition({parent->anchoredPosition().x, position_});
     }
+    const float shift = ownContent ? 0 : position_;
     const int first = static_cast<int>(position_ / RowHeight()) * perRow;
     for (int slot = 0; slot < pool; ++slot) {
         SceneObject* cell = cells_[slot].get();
         if (!cell) continue;
         // Entry idx always sits in slot idx mod pool, so a scroll by one row refills one row of cells.
         const int index = first + ((slot - first) % pool + pool) % pool;
-        if (!forced && shown_[slot] == index) continue;
+        const bool refill = forced || shown_[slot] != index;
+        if (!refill && ownContent) continue;
         shown_[slot] = index;
         if (index >= totalCount) {
             cell->SetActive(false);
@@ -84,8 +89,9 @@ void RecyclingScrollList::Layout(bool forced) {
             rect->SetPivot({0, 1});
             rect->SetSizeDelta(cellSize);
             const int row = index / perRow, column = index % perRow;
-            rect->SetAnchoredPosition({column * (cellSize.x + spacing.x), -row * RowHeight()});
+            rect->SetAnchoredPosition({column * (cellSize.x + spacing.x), -row * RowHeight() + shift});
         }
+        if (!refill) continue;
         cell->SetActive(true);
         if (fillCell) {
             fillCell(*cell, index);
