@@ -128,6 +128,19 @@ void UIInventory::OnCreated() {
             button->onClick.AddListener([this, name] { OnClickSlot(name); });
         }
     }
+    // The buttons the lobby scene lays out by name: the filter button and list, and the pilot change.
+    const auto bind = [this](const std::string& path, std::function<void()> action) {
+        engine::Transform* found = transform()->Find(path);
+        if (auto* button = found ? found->sceneObject()->GetComponent<engine::Button>() : nullptr)
+            button->onClick.AddListener(std::move(action));
+    };
+    bind("Filter", [this] { OnClickFilter(); });
+    bind("Pilot/ChangePilot", [this] { OnClickChangePilot(); });
+    static const char* const kFilterNames[] = {"All", "Rarity", "Level", "Weapon", "Arm", "Body", "Leg", "Pet"};
+    for (int sort = 0; sort < static_cast<int>(std::size(kFilterNames)); ++sort)
+        bind(std::string("FilterPanel/Filter_") + kFilterNames[sort], [this, sort] { OnClickFilterElement(sort); });
+    if (engine::Transform* preview = transform()->Find("Preview"))
+        if (auto* turning = preview->sceneObject()->GetComponent<InventoryRenderImage>()) turning->lobbyPlayer = lobbyPlayer;
     for (size_t i = 0; i < setButtons.size(); ++i) {
         engine::Transform* set = setButtons[i].get();
         if (auto* button = set ? set->sceneObject()->GetComponent<engine::Button>() : nullptr)

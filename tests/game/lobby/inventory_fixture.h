@@ -22,6 +22,19 @@
 
 namespace korvane_test {
 
+inline bool IsShown(const engine::Component* component) { return component && component->sceneObject()->activeSelf(); }
+inline bool IsShown(const engine::SceneObject* object) { return object && object->activeSelf(); }
+
+// Sets the item's Rank option (adding one when it has none).
+inline void SetRank(Infos::Item& item, int rank) {
+    if (Infos::ItemOption* option = item.FindOptionKey(Infos::ItemOptionKey::Rank)) {
+        option->Value = rank;
+    } else {
+        if (!item.itemOptions) item.itemOptions.emplace();
+        item.itemOptions->push_back(Infos::ItemOption::Create(Infos::ItemOptionKey::Rank, rank, ""));
+    }
+}
+
 inline engine::SceneObject* MakeChild(engine::SceneObject* parent, const std::string& name) {
     return ui_support::CreateFilling(name, parent ? parent->transform() : nullptr)->sceneObject();
 }

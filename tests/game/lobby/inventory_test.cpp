@@ -21,17 +21,8 @@ using Sort = UIInventory::ItemSortType;
 using Tab = UIInventory::ItemTab;
 using ItemPtr = std::shared_ptr<Infos::Item>;
 
-bool IsShown(const engine::Component* component) { return component && component->sceneObject()->activeSelf(); }
-bool IsShown(const engine::SceneObject* object) { return object && object->activeSelf(); }
-
-void SetRank(Infos::Item& item, int rank) {
-    if (Infos::ItemOption* option = item.FindOptionKey(ItemOptionKey::Rank)) {
-        option->Value = rank;
-    } else {
-        if (!item.itemOptions) item.itemOptions.emplace();
-        item.itemOptions->push_back(Infos::ItemOption::Create(ItemOptionKey::Rank, rank, ""));
-    }
-}
+using korvane_test::IsShown;
+using korvane_test::SetRank;
 
 class ItemElementTest : public InventoryTest {
 protected:
@@ -370,6 +361,42 @@ TEST_F(PartSetButtonsTest, ALockedSetOffersTheShopAndTheBackButtonReturns) {
     back();
     EXPECT_EQ(lobby->currentIdx, 1);
     EXPECT_EQ(Record().CurrentpartsetIDX, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The lobby scene's own inventory tab, as the content lays it out.
+TEST_F(InventoryTest, TheLobbysInventoryTabWiresItsSlotsFilterAndSets) {
+    UILobby* lobby = LoadLobby();  // it loads the tables again: the items come after
+    ASSERT_NE(lobby, nullptr);
+    Record().PartSetList.resize(2);
+    const auto owned = Give({{ItemID::Itm_Wp_N_CShooter, 1}});
+    ASSERT_EQ(owned.size(), 1u);
+    Player().SetPartSet(0, owned[0]->instanceID, 0, false);
+    Answered();
+    lobby->OnClickTab(1);
+    Frame();
+    UIInventory* screen = lobby->uiInventory.get();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(screen->CharEquipSlots[0]);
+    EXPECT_EQ(screen->CharEquipSlots[0]->item, owned[0]);
+    const auto press = [screen](const char* path) {
+        engine::Transform* found = screen->transform()->Find(path);
+        ASSERT_NE(found, nullptr) << path;
+        found->sceneObject()->GetComponent<engine::Button>()->Press();
+    };
+    press("Filter");
+    EXPECT_TRUE(screen->isFilterPopUp);
+    press("FilterPanel/Filter_Rarity");
+    EXPECT_FALSE(screen->isFilterPopUp);
+    EXPECT_EQ(screen->currentSortType, Sort::Rarity);
+    press("Slots/Slot_Weapon");
+    EXPECT_TRUE(IsShown(screen->itemInfoPopup.get()));
+    EXPECT_EQ(screen->itemInfoPopup->itemElement->item, owned[0]);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(screen->setButtons[i]->Find("LockIcon")->sceneObject()->activeSelf(), i >= 2) << i;
 }
 
 }  // namespace

@@ -19,8 +19,8 @@ using Infos::UIText;
 using korvane_test::MakeChild;
 using ItemPtr = std::shared_ptr<Infos::Item>;
 
-bool IsShown(const engine::Component* component) { return component && component->sceneObject()->activeSelf(); }
-bool IsShown(const engine::SceneObject* object) { return object && object->activeSelf(); }
+using korvane_test::IsShown;
+using korvane_test::SetRank;
 
 constexpr float kLineHeight = 30;
 
@@ -106,9 +106,6 @@ protected:
                 texts.push_back(row->Find(child)->sceneObject()->GetComponent<engine::Text>()->text);
         }
         return texts;
-    }
-    static void SetRank(Infos::Item& item, int rank) {
-        if (Infos::ItemOption* option = item.FindOptionKey(ItemOptionKey::Rank)) option->Value = rank;
     }
 
     UILobby* lobby = nullptr;
