@@ -1,7 +1,9 @@
 // The inventory's hot lookups on the shipped tables: GetHasItems(RoboPart) over
 // 2,000 owned items (the inventory screen's list, goal 0.5 ms) and
 // SerializeItems of a 60-item run reward against 300 owned stacks (the grant
-// payload, goal 0.1 ms).
+// payload, goal 0.1 ms). The inventory screen over 2,000 owned parts in a 5 x 7
+// grid of the shipped cell: one filter's grid built (sort, split, refill, layout;
+// goal 2 ms) and the grid scrolled by one row (goal 0.2 ms).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -11,9 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "engine/core/fields.h"
 #include "engine/math/random.h"
+#include "engine/ui/recycling_scroll_list.h"
 #include "game/account/player_info.h"
+#include "game/lobby/ui_inventory.h"
+#include "game/ui/fill_parent.h"
+#include "tests/support/stand_in_texts.h"
 
 namespace {
 
@@ -108,5 +115,63 @@ void BM_SerializeItems_60_Against300Stacks(benchmark::State& state) {
     PlayerInfo::Get().hasItemList.clear();
 }
 BENCHMARK(BM_SerializeItems_60_Against300Stacks)->Unit(benchmark::kMicrosecond);
+
+// The screen as the lobby lays it out: the shipped cell template in a 5-column grid showing 7 rows.
+UIInventory* InventoryScreen() {
+    static const bool loaded = [] {
+        for (const char* bundle : {"ui", "local"})
+            RoboResources::SetBundle(bundle, engine::AssetBundle::LoadFromFile(bench_support::PatchBundle(bundle)));
+        korvane_test::GiveEveryItemAStandInText();
+        return true;
+    }();
+    (void)loaded;
+    engine::RectTransform* canvas = ui_support::CreateFilling("Canvas", nullptr);
+    engine::SceneObject* root = ui_support::CreateFilling("Inventory", canvas)->sceneObject();
+    root->SetActive(false);
+    auto* screen = root->AddComponent<UIInventory>();
+    auto* cell = RoboResources::Load<engine::TemplateAsset>("UI/ItemElement_Inventory", "ui");
+    if (!cell) std::abort();
+    engine::SceneObject* cellTemplate = engine::Instantiate(cell->root(), root->transform());
+    cellTemplate->SetActive(false);
+    cellTemplate->GetComponent<ItemElement>()->uiParent = screen;
+    auto* grid = ui_support::CreateFilling("Grid", root->transform())->sceneObject()->AddComponent<engine::RecyclingScrollList>();
+    grid->cellTemplate = cellTemplate;
+    grid->columns = 5;
+    grid->cellSize = {180, 180};
+    grid->viewHeight = 7 * 180 - 1;
+    screen->gridScrollList = grid;
+    root->SetActive(true);
+    return screen;
+}
+
+void BM_SetUpItemElement_2000Parts(benchmark::State& state) {
+    Inventory inventory;
+    UIInventory* screen = InventoryScreen();
+    OwnParts(2000);
+    const auto sort = static_cast<UIInventory::ItemSortType>(state.range(0));
+    for (auto _ : state) screen->SetUpItemElement(UIInventory::ItemTab::RoboParts, sort, true, false, false, true);
+    state.SetLabel(std::to_string(screen->CurrentItemList.size()) + " parts, " +
+                   std::to_string(screen->gridScrollList->cells().size()) + " cells");
+    engine::Destroy(screen->sceneObject()->transform()->parent()->sceneObject());
+    PlayerInfo::Get().hasItemList.clear();
+}
+BENCHMARK(BM_SetUpItemElement_2000Parts)->DenseRange(0, 7)->Unit(benchmark::kMicrosecond);
+
+void BM_InventoryGridRowScrolled(benchmark::State& state) {
+    Inventory inventory;
+    UIInventory* screen = InventoryScreen();
+    OwnParts(2000);
+    screen->SetUpItemElement(UIInventory::ItemTab::RoboParts, UIInventory::ItemSortType::All, true, false, false, true);
+    engine::RecyclingScrollList* grid = screen->gridScrollList.get();
+    const float row = grid->cellSize.y + grid->spacing.y;
+    float at = 0;
+    for (auto _ : state) {
+        at = at + row > grid->maxScrollPosition() ? 0 : at + row;
+        grid->SetScrollPosition(at);
+    }
+    engine::Destroy(screen->sceneObject()->transform()->parent()->sceneObject());
+    PlayerInfo::Get().hasItemList.clear();
+}
+BENCHMARK(BM_InventoryGridRowScrolled)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

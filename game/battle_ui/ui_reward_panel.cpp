@@ -288,7 +288,7 @@ void UIRewardPanel::OnClickElement(const ItemPtr& item) {
     if (parent)
         for (int i = parent->childCount() - 1; i >= 0; --i)
             engine::Destroy(parent->GetChild(i)->sceneObject());
-    ItemElement* slot = ItemElement::Create(parent, itemElement.get(), item, nullptr, false);
+    ItemElement* slot = ItemElement::Create(parent, itemElement.get(), item, nullptr);
     if (slot) slot->sceneObject()->SetActive(true);
     ItemInfoPopup* popup = itemInfoPopup.get();
     if (!popup) return;

@@ -16,8 +16,8 @@
 #include "game/battle/play_type.h"
 #include "game/data/data_enums.h"
 #include "game/data/item.h"
-#include "game/ui/item_element.h"
-#include "game/ui/item_info_popup.h"
+#include "game/lobby/item_element.h"
+#include "game/lobby/item_info_popup.h"
 #include "game/ui/qelt_button.h"
 #include "game/ui/ui_base.h"
 

@@ -5,6 +5,7 @@
 #include "engine/math/random.h"
 #include "game/account/player_info.h"
 #include "game/lobby/ui_chapter.h"
+#include "game/lobby/ui_inventory.h"
 #include "game/lobby/ui_item_build_up.h"
 #include "game/lobby/ui_pilot_build_up.h"
 #include "game/lobby/ui_tab_screens.h"

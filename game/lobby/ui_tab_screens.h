@@ -12,16 +12,6 @@ namespace Infos {
 class PlayerInfo;
 }
 
-// The inventory and part sets (tab 1).
-class UIInventory : public UIBase {
-    KORVANE_COMPONENT(UIInventory, UIBase)
-};
-
-// The upgrade page (tab 3).
-class UIUpgrade : public UIBase {
-    KORVANE_COMPONENT(UIUpgrade, UIBase)
-};
-
 // The pilot screen (tab 2).
 class UIPilot : public UIBase {
     KORVANE_COMPONENT(UIPilot, UIBase)

@@ -424,6 +424,13 @@ public:
             });
         EXPECT_TRUE(Await([&] { return done; }));
     }
+    backend::StringMap ReadOnly() {
+        std::optional<backend::StringMap> data;
+        client_->ReadReadOnlyData(client_->PlayerId(), std::nullopt, [&](const backend::StringMap& read) { data = read; },
+                                  [](const backend::BackendError& error) { ADD_FAILURE() << error.ErrorReport(); });
+        EXPECT_TRUE(Await([&] { return data.has_value(); }));
+        return data.value_or(backend::StringMap{});
+    }
     void Write(const backend::StringMap& data) {
         bool done = false;
         client_->WritePlayerData(data, [&] { done = true; },
@@ -508,6 +515,28 @@ TEST(GameExecutableTest, ANewGuestNamesItselfTakesKatieAndStartsTheFirstChapter)
     std::sort(owned.begin(), owned.end());
     EXPECT_EQ(owned, (std::vector<std::string>{"Arm_MacArthur", "Body_MacArthur", "Cha_AL_AssaultRifle01", "Katie",
                                                "Leg_MacArthur"}));
+}
+
+// From the lobby into the inventory: the weapon slot opens its part's detail, which closes, and the second
+// part-set button makes that set current, as the backend in the data folder keeps it.
+TEST(GameExecutableTest, TheInventoryOpensTheWeaponAndSwitchesToTheSecondSet) {
+    korvane_test::TempFolder folder;
+    const fs::path log = folder.path() / "korvane.log";
+    GameProcess game({"--headless", "--data-dir", (folder.path() / "data").string(), "--log", log.string(), "--seed",
+                      "5", "--input", LobbyScript("inventory_partset.input").string()},
+                     OwnEnvironment(folder.path()), folder.path() / "output.txt");
+    ASSERT_TRUE(game.started());
+    ASSERT_TRUE(WaitForText(log, "Scene loaded: LobbyScene")) << korvane_test::ReadFile(log);
+    std::string current;
+    for (int i = 0; i < 120 && current != "1"; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const backend::StringMap data = StoredAccount(folder.path() / "data").ReadOnly();
+        const auto found = data.find("CurrentpartsetIDX");
+        current = found == data.end() ? "" : found->second;
+    }
+    game.Signal(SIGTERM);
+    game.WaitForExit();
+    EXPECT_EQ(current, "1") << korvane_test::ReadFile(log);
 }
 
 // A desktop quit in a chapter battle goes the way a phone sent to the background goes: the run is stored

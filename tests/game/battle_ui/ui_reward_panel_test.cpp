@@ -199,10 +199,10 @@ TEST_F(UiRewardPanelTest, ItemsAreListedThenGrantedOnceAndTheirSlotsOpenTheirDet
     EXPECT_FALSE(popup->sceneObject()->activeSelf());
     panel->OnClickElement(panel->rewardItems[1]);  // the gold
     EXPECT_TRUE(popup->sceneObject()->activeSelf());
-    EXPECT_EQ(popup->shown, ItemInfoPopup::Shown::UseItem);
-    ASSERT_TRUE(popup->slot);
-    EXPECT_EQ(popup->slot->item, panel->rewardItems[1]);
-    EXPECT_EQ(popup->slot->transform()->parent(), panel->itemElementParent.get());
+    ASSERT_TRUE(popup->itemElement);
+    EXPECT_EQ(popup->itemElement->item, panel->rewardItems[1]);
+    EXPECT_EQ(popup->itemElement->transform()->parent(), panel->itemElementParent.get());
+    EXPECT_EQ(popup->itemLevel_Use->text, "X 120");
 }
 
 TEST_F(UiRewardPanelTest, AFailedMissionCountStillRunsTheBar) {
