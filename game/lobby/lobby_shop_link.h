@@ -1,15 +1,15 @@
 #pragma once
 // The shop's sub-tabs and back button as the lobby's screens reach them: a screen sends the player to a
-// sub-tab of the shop (tab 4) and gives the shop a back action that returns to it. The shop's own area
-// sets the two calls; unset, the lobby only switches to the shop.
+// sub-tab of the shop (tab 4) and gives the shop a back action that returns to it. Tests may stand in for
+// the two calls; unset, they are the lobby's shop's own.
 #include <functional>
 
 class UILobby;
 
 struct LobbyShopLink {
-    // UIShopTab::OnClick(subTab) of the lobby's shop.
+    // In place of UIShopTab::OnClick(subTab) of the lobby's shop.
     inline static std::function<void(UILobby& lobby, int subTab)> selectTab;
-    // UIShop::SetPopupBackButton(back) of the lobby's shop.
+    // In place of UIShop::SetPopupBackButton(back) of the lobby's shop.
     inline static std::function<void(UILobby& lobby, std::function<void()> back)> setBackButton;
 };
 

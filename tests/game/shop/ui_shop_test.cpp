@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/math/random.h"
+#include "game/lobby/lobby_shop_link.h"
 #include "shop_fixture.h"
 
 namespace korvane_test {
@@ -391,6 +392,25 @@ TEST_F(ShopScreenTest, ASubTabShowsOnlyItsSlots) {
             EXPECT_EQ(tabs->tabArr[static_cast<size_t>(i)].tab->GetComponent<engine::Image>()->sprite, i == idx ? "On" : "Off");
         }
     }
+}
+
+// A lobby screen (the item popup short of gold, the locked part set) sends the player to a sub-tab of the
+// shop with a way back, through the lobby's link to its shop.
+TEST_F(ShopScreenTest, ALobbyScreenSendsThePlayerToASubTabWithAWayBack) {
+    // The lobby's five tab screens, the shop the fifth.
+    engine::Transform* screens = Child(lobby->sceneObject(), "Screens")->transform();
+    for (int i = 0; i < 4; ++i) Child(screens->sceneObject(), "Tab" + std::to_string(i));
+    shop->transform()->SetParent(screens, false);
+    lobby->uiMainParent = screens;
+    shop->Show(false);
+    int backs = 0;
+    OpenShopTab(*lobby, 2, [&] { ++backs; });
+    for (int i = 0; i < 5; ++i) Frame();
+    EXPECT_TRUE(shop->sceneObject()->activeInHierarchy());
+    EXPECT_EQ(shop->shopTab->currentIDX, 2);
+    ASSERT_TRUE(shop->popupBackButton->activeSelf());
+    shop->popupBackButton->GetComponent<engine::Button>()->Press();
+    EXPECT_EQ(backs, 1);
 }
 
 TEST_F(ShopScreenTest, TheChapterOfferShowsThePanelOfTheChapterWithCataloguePrices) {
