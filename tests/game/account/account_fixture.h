@@ -72,6 +72,19 @@ inline void WriteAccountContent(const std::filesystem::path& folder) {
                           std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
 }
 
+// The shipped store, gacha rules and draw tables in the test backend's content.
+inline void AddShopContent(const std::filesystem::path& content) {
+    const std::filesystem::path shipped = SourceTree() / "content" / "backend";
+    const auto overwrite = std::filesystem::copy_options::overwrite_existing;
+    std::filesystem::copy_file(shipped / "rules" / "gacha.json", content / "rules" / "gacha.json", overwrite);
+    for (const char* key : {"GachaNormalPart_0.3", "GachaRarePart_0.3", "GachaPartGuaranteed_0.3",
+                            "GachaNormalPilot_0.3", "GachaRarePilot_0.3", "GachaPilotGuaranteed_0.3"})
+        std::filesystem::copy_file(shipped / "game_data" / (std::string(key) + ".txt"),
+                                   content / "game_data" / (std::string(key) + ".txt"), overwrite);
+    std::filesystem::create_directories(content / "stores");
+    std::filesystem::copy_file(shipped / "stores" / "ver_0.1.json", content / "stores" / "ver_0.1.json", overwrite);
+}
+
 // Levels 1 to 6 at 0, 100, 250, 500, 1000 and 2000; level-up cores 10, 20, 30, 40, 50 by position.
 inline const char* kUserLevelTable = R"({
   "Entities_NeedExp": [{"level": 1, "need_exp": 0}, {"level": 2, "need_exp": 100}, {"level": 3, "need_exp": 250},

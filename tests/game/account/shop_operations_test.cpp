@@ -25,14 +25,8 @@ constexpr const char* kPartPackage = "Package_Part_test";
 class ShopOperationsTest : public AccountTest {
 protected:
     void AddContent(const std::filesystem::path& content) override {
-        const std::filesystem::path shipped = SourceTree() / "content" / "backend";
-        const auto overwrite = std::filesystem::copy_options::overwrite_existing;
-        std::filesystem::copy_file(shipped / "rules" / "gacha.json", content / "rules" / "gacha.json", overwrite);
-        for (const char* key : {"GachaNormalPart_0.3", "GachaRarePart_0.3", "GachaPartGuaranteed_0.3",
-                                "GachaNormalPilot_0.3", "GachaRarePilot_0.3", "GachaPilotGuaranteed_0.3"})
-            std::filesystem::copy_file(shipped / "game_data" / (std::string(key) + ".txt"),
-                                       content / "game_data" / (std::string(key) + ".txt"), overwrite);
-        json store = json::parse(ReadFile(shipped / "stores" / "ver_0.1.json"));
+        AddShopContent(content);
+        json store = json::parse(ReadFile(content / "stores" / "ver_0.1.json"));
         store["Items"].push_back({{"ItemId", kPartPackage}, {"VirtualCurrencyPrices", {{"CO", 100}}}});
         WriteFile(content / "stores" / "ver_0.1.json", store.dump());
         json catalog = json::parse(ReadFile(content / "catalogs" / "ver_0.1.json"));

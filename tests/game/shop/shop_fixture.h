@@ -25,19 +25,6 @@
 
 namespace korvane_test {
 
-// The shipped store, gacha rules and draw tables in the test backend's content.
-inline void AddShopContent(const std::filesystem::path& content) {
-    const std::filesystem::path shipped = SourceTree() / "content" / "backend";
-    const auto overwrite = std::filesystem::copy_options::overwrite_existing;
-    std::filesystem::copy_file(shipped / "rules" / "gacha.json", content / "rules" / "gacha.json", overwrite);
-    for (const char* key : {"GachaNormalPart_0.3", "GachaRarePart_0.3", "GachaPartGuaranteed_0.3",
-                            "GachaNormalPilot_0.3", "GachaRarePilot_0.3", "GachaPilotGuaranteed_0.3"})
-        std::filesystem::copy_file(shipped / "game_data" / (std::string(key) + ".txt"),
-                                   content / "game_data" / (std::string(key) + ".txt"), overwrite);
-    std::filesystem::create_directories(content / "stores");
-    std::filesystem::copy_file(shipped / "stores" / "ver_0.1.json", content / "stores" / "ver_0.1.json", overwrite);
-}
-
 // The account owns a package of that store id, or a pilot of that name.
 inline void OwnPackage(const std::string& storeId) {
     backend::ItemInstance package;

@@ -219,16 +219,17 @@ TEST_F(BulletSkillsTest, ARicochetPicksItsNextTargetOrReflects) {
     skill.CallCollision(*bullet, Touch(struck->sceneObject()));
     EXPECT_EQ(skill.target.get(), previous->transform());
 
-    // A target straight above the struck monster gives no flat way: the flight stays as it was. (The frame
-    // the new monster's spawn runs lets the first bullet, flying on, meet a monster and end: a new one.)
+    // A target straight above the struck monster gives no flat way: the flight stays as it was. (The new
+    // monster's spawn runs a frame, in which the bullet, now at the struck monster, would meet it.)
     engine::DestroyImmediate(previous->sceneObject());
+    bullet->GetComponent<engine::Collider>()->SetEnabled(false);
     Monster* above = Sturdy({0, 0, 9});
+    bullet->GetComponent<engine::Collider>()->SetEnabled(true);
     above->transform()->SetPosition(struck->transform()->position() + Vector3(0, 2, 0));
-    Bullet* upward = FireHeld({0, 1, 5}, {0, 0, 1});
-    auto& upwardSkill = dynamic_cast<Skill_Bounding&>(*upward->Skills[0]);
-    upwardSkill.CallCollision(*upward, Touch(struck->sceneObject()));
-    EXPECT_EQ(upwardSkill.target.get(), above->transform());
-    EXPECT_EQ(upward->direction, Vector3(0, 0, 1));
+    bullet->direction = {0, 0, 1};
+    skill.CallCollision(*bullet, Touch(struck->sceneObject()));
+    EXPECT_EQ(skill.target.get(), above->transform());
+    EXPECT_EQ(bullet->direction, Vector3(0, 0, 1));
 
     engine::DestroyImmediate(above->sceneObject());
     Bullet* lone = FireHeld({0, 1, 5}, {0, 0, 1});
