@@ -168,7 +168,7 @@ protected:
     }
     // A draw slot with its ad badge, in shopSlotElements and in the singles' or packs' list.
     UIShopSlotElement* DrawSlot(Infos::Productkey key, bool pack) {
-        UIShopSlotElement* slot = Slot(key, [this](UIShopSlotElement& s) {
+        UIShopSlotElement* slot = Slot(key, [](UIShopSlotElement& s) {
             s.admobIcon = Child(s.sceneObject(), "Admob");
             s.admobText = Child(s.admobIcon.get(), "Text")->AddComponent<engine::Text>();
         });
