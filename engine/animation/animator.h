@@ -44,6 +44,9 @@ struct FieldCodec<AnimatorControllerField> {
                      const CopyContext&) {
         target = source;
     }
+    static void VisitRefs(const AnimatorControllerField& field, const AssetRefVisitor& visit) {
+        VisitAssetRefs(field.asset, visit);
+    }
 };
 
 class Animator : public Component {

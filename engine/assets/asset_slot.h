@@ -47,6 +47,7 @@ struct FieldCodec<AssetSlot<T>> : FieldCodecBase<AssetSlot<T>> {
         out = AssetSlot<T>();
         return FieldCodec<AssetRef<T>>::Load(j, out.ref_, ctx);
     }
+    static void VisitRefs(const AssetSlot<T>& slot, const AssetRefVisitor& visit) { VisitAssetRefs(slot.ref(), visit); }
 };
 
 }  // namespace engine

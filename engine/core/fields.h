@@ -18,6 +18,7 @@
 #include <span>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -45,6 +46,15 @@ struct AssetRef {
     bool empty() const { return path.empty(); }
     bool operator==(const AssetRef&) const = default;
 };
+
+// Sees each asset reference a value holds (a field's, a record's, a list's): its path, its bundle and the
+// C++ type of the asset it names. For tools that check content; loading never needs it.
+using AssetRefVisitor =
+    std::function<void(const std::string& path, const std::string& bundle, const std::type_info& kind)>;
+
+// Every asset reference in a value of a field kind; kinds that hold none have no VisitRefs.
+template <class M>
+void VisitAssetRefs(const M& value, const AssetRefVisitor& visit);
 
 // Collected while a tree or record is read; errors carry where they happened.
 class LoadContext {
@@ -111,6 +121,7 @@ public:
         std::string name;
         std::function<bool(T&, const Json&, LoadContext&)> load;
         std::function<void(const T&, T&, const CopyContext&)> copy;
+        std::function<void(const T&, const AssetRefVisitor&)> refs;
     };
 
     template <class M>
@@ -122,7 +133,8 @@ public:
             },
             [member](const T& source, T& target, const CopyContext& copies) {
                 FieldCodec<M>::Copy(source.*member, target.*member, copies);
-            }});
+            },
+            [member](const T& source, const AssetRefVisitor& visit) { VisitAssetRefs(source.*member, visit); }});
         return *this;
     }
 
@@ -144,7 +156,8 @@ public:
                 V value = std::invoke(get, std::as_const(target));
                 FieldCodec<V>::Copy(std::invoke(get, source), value, copies);
                 std::invoke(set, target, std::as_const(value));
-            }});
+            },
+            [get](const T& source, const AssetRefVisitor& visit) { VisitAssetRefs(std::invoke(get, source), visit); }});
         return *this;
     }
 
@@ -180,6 +193,9 @@ public:
 
     void Copy(const T& source, T& target, const CopyContext& copies) const {
         for (const Entry& e : entries_) e.copy(source, target, copies);
+    }
+    void VisitRefs(const T& source, const AssetRefVisitor& visit) const {
+        for (const Entry& e : entries_) e.refs(source, visit);
     }
 
 private:
@@ -362,6 +378,9 @@ struct FieldCodec<std::vector<T>> {
         target.resize(source.size());
         for (size_t i = 0; i < source.size(); ++i) FieldCodec<T>::Copy(source[i], target[i], copies);
     }
+    static void VisitRefs(const std::vector<T>& source, const AssetRefVisitor& visit) {
+        for (const T& element : source) VisitAssetRefs(element, visit);
+    }
 };
 
 template <class T>
@@ -370,6 +389,7 @@ struct FieldCodec<T, std::enable_if_t<HasFieldTable<T> && !std::is_base_of_v<Obj
     static void Copy(const T& source, T& target, const CopyContext& copies) {
         FieldsOf<T>().Copy(source, target, copies);
     }
+    static void VisitRefs(const T& source, const AssetRefVisitor& visit) { FieldsOf<T>().VisitRefs(source, visit); }
 };
 
 template <class T>
@@ -390,6 +410,9 @@ struct FieldCodec<AssetRef<T>> : FieldCodecBase<AssetRef<T>> {
         }
         ctx.Error("expected an asset reference {\"path\": ..., \"bundle\": ...}");
         return false;
+    }
+    static void VisitRefs(const AssetRef<T>& ref, const AssetRefVisitor& visit) {
+        if (!ref.empty()) visit(ref.path, ref.bundle, typeid(T));
     }
 };
 
@@ -446,5 +469,10 @@ struct FieldCodec<Ref<T>> {
         target = copy ? static_cast<T*>(copy) : original;
     }
 };
+
+template <class M>
+void VisitAssetRefs(const M& value, const AssetRefVisitor& visit) {
+    if constexpr (requires { FieldCodec<M>::VisitRefs(value, visit); }) FieldCodec<M>::VisitRefs(value, visit);
+}
 
 }  // namespace engine

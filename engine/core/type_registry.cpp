@@ -21,6 +21,11 @@ void RegisteredType::CopyFields(const Object& source, Object& target, const Copy
         for (const auto& e : t->fields) e.copy(source, target, copies);
 }
 
+void RegisteredType::VisitAssetRefs(const Object& source, const AssetRefVisitor& visit) const {
+    for (const RegisteredType* t = this; t; t = t->base)
+        for (const auto& e : t->fields) e.refs(source, visit);
+}
+
 TypeRegistry& TypeRegistry::Get() {
     static TypeRegistry* registry = new TypeRegistry();
     return *registry;

@@ -40,6 +40,8 @@ struct RegisteredType {
     const Field* FindField(std::string_view field) const;
     // Every field of the type and its bases, from source to target.
     void CopyFields(const Object& source, Object& target, const CopyContext& copies) const;
+    // Every asset reference the fields of the type and its bases hold.
+    void VisitAssetRefs(const Object& source, const AssetRefVisitor& visit) const;
 };
 
 using ComponentType = RegisteredType;
@@ -84,6 +86,9 @@ const RegisteredType& RegisterType(const char* name, const char* declaredIn) {
                                     [copy = e.copy](const Object& s, Object& d, const CopyContext& cc) {
                                         copy(static_cast<const T&>(static_cast<const Root&>(s)),
                                              static_cast<T&>(static_cast<Root&>(d)), cc);
+                                    },
+                                    [refs = e.refs](const Object& s, const AssetRefVisitor& visit) {
+                                        refs(static_cast<const T&>(static_cast<const Root&>(s)), visit);
                                     }});
         }
     }

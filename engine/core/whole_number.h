@@ -32,4 +32,15 @@ std::optional<T> WholeNumber(const nlohmann::json& value) {
     return std::nullopt;
 }
 
+// The same, for a record that is unreadable without it: anything else throws the library's type error,
+// naming what was read.
+template <std::integral T>
+T RequireWholeNumber(const nlohmann::json& value, const std::string& what) {
+    const std::optional<T> read = WholeNumber<T>(value);
+    if (!read)
+        throw nlohmann::json::type_error::create(
+            302, what + " must be a whole number that fits, not " + value.dump(), &value);
+    return *read;
+}
+
 }  // namespace engine

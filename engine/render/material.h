@@ -126,6 +126,9 @@ struct FieldCodec<std::shared_ptr<Material>> {
                      const CopyContext&) {
         target = source;
     }
+    static void VisitRefs(const std::shared_ptr<Material>& material, const AssetRefVisitor& visit) {
+        if (material) FieldsOf<Material>().VisitRefs(*material, visit);
+    }
 };
 
 }  // namespace engine

@@ -21,15 +21,6 @@ namespace {
 
 using json = nlohmann::json;
 
-// A whole number of a stored record; anything else (a fraction, a float far out of range) does not read.
-template <class T>
-T Whole(const json& value) {
-    const std::optional<T> read = engine::WholeNumber<T>(value);
-    if (!read)
-        throw json::type_error::create(302, "expected a whole number that fits, not " + value.dump(), &value);
-    return *read;
-}
-
 // The grants sent and not answered yet, by request id: a second retry leaves them alone.
 std::set<std::string>& GrantsOut() {
     static std::set<std::string> out;
@@ -104,7 +95,9 @@ std::optional<PendingReward> PendingReward::Load(const std::string& accountId) {
         for (const json& grant : read.at("Grants"))
             record.Grants.push_back({grant.at("RequestId").get<std::string>(), grant.at("Items")});
         for (const auto& [mode, progress] : read.at("Clears").items())
-            record.Clears[std::stoi(mode)] = {Whole<int>(progress.at(0)), Whole<int>(progress.at(1))};
+            record.Clears[std::stoi(mode)] = {
+                engine::RequireWholeNumber<int>(progress.at(0), "a clear's stage"),
+                engine::RequireWholeNumber<int>(progress.at(1), "a clear's wave")};
         return record;
     } catch (const std::exception& e) {
         engine::Debug::LogError("The pending reward record " + path.string() + " does not read (" + e.what() +
@@ -161,7 +154,8 @@ std::vector<std::shared_ptr<Item>> PendingReward::ItemsFromJson(const json& item
     if (!items.is_array()) return made;
     for (const json& entry : items) {
         try {
-            const auto type = static_cast<ItemType>(Whole<int>(entry.at("ItemType")));
+            const auto type =
+                static_cast<ItemType>(engine::RequireWholeNumber<int>(entry.at("ItemType"), "ItemType"));
             const std::string name = entry.at("ItemName").get<std::string>();
             const bool mark = entry.at("IsMark").get<bool>();
             std::shared_ptr<Item> item;
@@ -169,15 +163,18 @@ std::vector<std::shared_ptr<Item>> PendingReward::ItemsFromJson(const json& item
                 UseItemInfo* info =
                     account.UseitemInfos ? account.UseitemInfos->FindUseItemInfo(name) : nullptr;
                 if (info)
-                    item = ItemManager::UseItem_Create(mark, info,
-                                                       static_cast<ItemID>(Whole<int>(entry.at("ItemID"))),
-                                                       Whole<int64_t>(entry.at("ItemValue")));
+                    item = ItemManager::UseItem_Create(
+                        mark, info,
+                        static_cast<ItemID>(engine::RequireWholeNumber<int>(entry.at("ItemID"), "ItemID")),
+                        engine::RequireWholeNumber<int64_t>(entry.at("ItemValue"), "ItemValue"));
             } else if (type == ItemType::RoboPart) {
                 std::vector<ItemOption> options;
                 for (const json& option : entry.value("ItemOptions", json::array()))
                     options.push_back(ItemOption::Create(
-                        static_cast<ItemOptionKey>(Whole<int>(option.at("Key"))),
-                        Whole<int64_t>(option.at("Value")), option.at("ValueStr").get<std::string>()));
+                        static_cast<ItemOptionKey>(
+                            engine::RequireWholeNumber<int>(option.at("Key"), "an option's Key")),
+                        engine::RequireWholeNumber<int64_t>(option.at("Value"), "an option's Value"),
+                        option.at("ValueStr").get<std::string>()));
                 RoboPartInfo* info =
                     account.RoboPartInfos ? account.RoboPartInfos->FindRoboPartData(name) : nullptr;
                 if (info) item = ItemManager::RoboPart_Create(mark, info, options);

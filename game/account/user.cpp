@@ -10,19 +10,12 @@ namespace Infos {
 namespace {
 
 // A count in a stored record: a whole number the field holds, or the record does not read.
-void ReadWhole(const nlohmann::json& value, const std::string& what, int& target) {
-    const std::optional<int> read = engine::WholeNumber<int>(value);
-    if (!read)
-        throw nlohmann::json::type_error::create(302, what + " must be a whole number that fits", &value);
-    target = *read;
-}
-
 template <class T>
 void ReadIfPresent(const nlohmann::json& j, const char* key, T& target) {
     const auto found = j.find(key);
     if (found == j.end()) return;
     if constexpr (std::is_same_v<T, int>)
-        ReadWhole(*found, key, target);
+        target = engine::RequireWholeNumber<int>(*found, key);
     else
         found->get_to(target);
 }
@@ -34,7 +27,8 @@ void ReadSlots(const nlohmann::json& j, const char* key, std::array<int, 6>& slo
     const nlohmann::json& list = *found;
     if (!list.is_array())
         throw nlohmann::json::type_error::create(302, std::string(key) + " must be a list", &list);
-    for (size_t i = 0; i < list.size() && i < slots.size(); ++i) ReadWhole(list[i], key, slots[i]);
+    for (size_t i = 0; i < list.size() && i < slots.size(); ++i)
+        slots[i] = engine::RequireWholeNumber<int>(list[i], key);
 }
 
 // Wrap-around arithmetic on 64 bits: a balance far past the range must not be undefined behaviour.

@@ -1,6 +1,7 @@
 #include "game/battle_ui/ui_reward_panel.h"
 
 #include <cmath>
+#include <map>
 #include <string>
 #include <utility>
 
@@ -12,6 +13,7 @@
 #include "game/battle/drop_item_setter.h"
 #include "game/battle/play_manager.h"
 #include "game/data/item_manager.h"
+#include "game/data/table_support.h"
 #include "game/framework/game_manager.h"
 #include "game/skills/skill_spell.h"
 #include "game/text/ui_text_tool.h"
@@ -220,11 +222,32 @@ engine::Routine UIRewardPanel::LevelBarRoutine() {
     co_await ItemRoutine(exp);
 }
 
+// One line a run, what the account is about to be paid: the drops by item (parts by their model).
+void UIRewardPanel::LogRunResult(PlayManager* driver, int exp) const {
+    std::map<std::string, int64_t> drops;
+    for (const ItemPtr& item : rewardItems) {
+        if (!item) continue;
+        if (const auto* use = item->Get<Infos::UseItem>())
+            drops[Infos::NameOf(use->ItemID)] += item->itemValue;
+        else
+            drops[item->itemName] += 1;
+    }
+    std::string listed;
+    for (const auto& [name, count] : drops)
+        listed += (listed.empty() ? "" : ",") + name + ":" + std::to_string(count);
+    engine::Debug::Log("Run result chapter=" + std::to_string(chapter_) + " stage=" + std::to_string(clearStage_) +
+                       " allClear=" + (isAllClear ? "1" : "0") +
+                       " kills=" + std::to_string(driver ? driver->KillMonsterCount : 0) +
+                       " gold=" + std::to_string(driver ? driver->GetTotalCoin() : 0) + " exp=" + std::to_string(exp) +
+                       " drops=" + listed);
+}
+
 engine::Routine UIRewardPanel::ItemRoutine(int exp) {
     Infos::PlayerInfo& account = Infos::PlayerInfo::Get();
     PlayManager* driver = PlayManager::FindExisting();
     rewardItems.clear();
     if (driver && driver->ItemSetter) rewardItems = driver->ItemSetter->DropInvenItems;
+    LogRunResult(driver, exp);
     const auto addUseItem = [&](Infos::UseItemType type, Infos::ItemID id, int64_t value) {
         Infos::UseItemInfo* info =
             account.UseitemInfos ? account.UseitemInfos->FindUseItemInfo(type) : nullptr;

@@ -21,6 +21,10 @@
 #include "game/ui/qelt_button.h"
 #include "game/ui/ui_base.h"
 
+namespace Managers {
+class PlayManager;
+}
+
 class UIRewardPanel : public UIBase {
     KORVANE_COMPONENT(UIRewardPanel, UIBase)
 
@@ -74,6 +78,7 @@ private:
     void StartLevelBar();
     engine::Routine LevelBarRoutine();
     engine::Routine ItemRoutine(int exp);
+    void LogRunResult(Managers::PlayManager* driver, int exp) const;
     engine::Routine FillRoutine();
     void ShowLevelPercent();
     void ShowMaxLevel(int level);

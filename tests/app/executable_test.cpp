@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -597,6 +598,37 @@ TEST(GameExecutableTest, AGuestBuysGoldAndDrawsAPartWithItsKey) {
     EXPECT_EQ(account.Currencies.at("GD"), gold + 1000);
     EXPECT_EQ(account.Currencies.at("RN"), 0);
     EXPECT_EQ(countParts(account), parts + 1) << "one part of the normal part table";
+}
+
+// A new player's whole first run of chapter 1, headless: from a fresh data folder the sign-in, the name,
+// Juin's kit and the lobby, the chapter started, the start roulette, the gate into the first fight, a robot
+// that only walks until it falls, the revive offer running out, the reward panel and the lobby again. What
+// the run reports paying is what the backend in the data folder then holds.
+TEST(GameExecutableTest, ANewPlayersFirstRunEndsInTheLobbyWithWhatItEarnedPaid) {
+    korvane_test::TempFolder folder;
+    const std::string text = PlayAndStop(folder.path(), SourceFile("tests/game/battle/chapter1_fall.input"),
+                                         "Run result", "Scene loaded: LobbyScene");
+    const size_t firstFight = text.find("Stage 1 layout ");
+    const size_t result = text.find("Run result ");
+    ASSERT_NE(firstFight, std::string::npos) << text;
+    ASSERT_NE(result, std::string::npos) << text;
+    EXPECT_LT(firstFight, result);
+    EXPECT_EQ(text.find("Run result ", result + 1), std::string::npos) << "one result a run";
+    EXPECT_NE(text.find("Scene loaded: LobbyScene", result), std::string::npos) << text;
+    EXPECT_EQ(text.find("[error]"), std::string::npos) << text;
+
+    const std::string line = text.substr(result, text.find('\n', result) - result);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(line, m, std::regex(R"(chapter=1 stage=(\d+) allClear=0 kills=(\d+) gold=(\d+) exp=(\d+) drops=)")))
+        << line;
+    const int gold = std::stoi(m[3]), exp = std::stoi(m[4]);
+    EXPECT_GE(std::stoi(m[1]), 1) << "the first fight was reached";
+    const backend::CombinedInfo account = StoredAccount(folder / "data").Read();
+    EXPECT_EQ(account.DisplayName, "Rookie7");
+    EXPECT_EQ(account.Currencies.at("BA"), 4) << "one battery for the chapter";
+    EXPECT_EQ(account.Currencies.at("GD"), gold) << line;
+    EXPECT_EQ(account.PlayerData.at("UserLevel"), std::to_string(exp)) << line;
+    EXPECT_EQ(account.PlayerData.at("IsTutorial"), "1");
 }
 
 }  // namespace
