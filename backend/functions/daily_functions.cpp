@@ -168,6 +168,72 @@ json DailyMissionReward(ServerFunctionContext& context, const DailyRules& rules,
     return answer;
 }
 
+// ---- the daily shop ----
+
+constexpr const char* kShopCounts = "DailyShopInfo";
+constexpr int64_t kShopSlots = 6;
+constexpr int64_t kCoreGoodsLimit = 3;
+constexpr int64_t kAdGoodsLimit = 1;
+
+// The stored counters {"count_cores": six, "count_admobs": six}; absent members read as zeros.
+json StoredShopCounts(ServerFunctionContext& context) {
+    json counts = StoredJson(context.GetPlayerData(kShopCounts), kShopCounts, json::object());
+    for (const char* member : {"count_cores", "count_admobs"}) {
+        json& list = counts[member];
+        if (list.is_null()) list = json::array();
+        if (!list.is_array() || list.size() > static_cast<size_t>(kShopSlots))
+            throw FunctionFailure(std::string("the stored \"") + kShopCounts + "\" has no list \"" + member +
+                                  "\"");
+        for (const json& count : list)
+            if (!count.is_number_integer() || count.get<int64_t>() < 0)
+                throw FunctionFailure(std::string("the stored \"") + kShopCounts +
+                                      "\" counts a slot wrongly");
+        while (list.size() < static_cast<size_t>(kShopSlots)) list.push_back(0);
+    }
+    return json{{"count_cores", counts["count_cores"]}, {"count_admobs", counts["count_admobs"]}};
+}
+
+json BuyDailyShopProduct(ServerFunctionContext& context, const RewardSource& rewards) {
+    const json& argument = ArgumentOf(context, "BuyDailyShopProduct");
+    const std::string& tab = RequireString(argument, "Tab");
+    const int64_t slot = RequireInt(argument, "Slot");
+    if (tab != "core" && tab != "admob") Refuse("\"Tab\" must be \"core\" or \"admob\"");
+    if (slot < 0 || slot >= kShopSlots) Refuse("\"Slot\" must be 0 to 5", ErrorCode::InvalidAmount);
+
+    // Today's set is the same list position on both tabs.
+    const json sets = GameTable(context, tab == "core" ? "DailyShop_Core_Table" : "DailyShop_Admob_Table");
+    const int64_t position =
+        StoredWhole(context.GetGameData("DailyShopProductIdx"), "DailyShopProductIdx", -1);
+    if (position < 0 || position >= static_cast<int64_t>(sets.size()))
+        Refuse("the " + tab + " tab has no goods set " + std::to_string(position), ErrorCode::ItemNotFound);
+    const std::string column = "product" + std::to_string(slot + 1);
+    const int64_t goodsIdx = RowWhole(sets[static_cast<size_t>(position)], column.c_str());
+    const json goodsRows = GameTable(context, "DailyShopProduct");
+    const auto goods = std::find_if(goodsRows.begin(), goodsRows.end(),
+                                    [&](const json& row) { return RowWhole(row, "idx") == goodsIdx; });
+    if (goods == goodsRows.end())
+        Refuse("no daily-shop goods " + std::to_string(goodsIdx), ErrorCode::ItemNotFound);
+    const std::string itemId = RowText(*goods, "productKey");
+    if (!IsRewardItemOrPart(*rewards.items, itemId))
+        Refuse("the daily-shop goods " + std::to_string(goodsIdx) + " name no item \"" + itemId + "\"",
+               ErrorCode::ItemNotFound);
+
+    // Goods count by how they are paid, whatever tab they stand on.
+    const bool paidWithCore = RowText(*goods, "payType") == "core";
+    json counts = StoredShopCounts(context);
+    json& count = counts[paidWithCore ? "count_cores" : "count_admobs"][static_cast<size_t>(slot)];
+    if (count.get<int64_t>() >= (paidWithCore ? kCoreGoodsLimit : kAdGoodsLimit))
+        Refuse("slot " + std::to_string(slot) + " of the " + tab + " tab is sold out today");
+    // The rewarded ad behind ad-paid goods cannot be verified here: its word is taken, once a slot a day.
+    if (paidWithCore)
+        context.SubtractCurrency("CO", RowWhole(*goods, "payValue"));  // refuses a short balance
+    count = count.get<int64_t>() + 1;
+    context.SetPlayerData({{kShopCounts, counts.dump()}});
+    json answer = GrantRewards(context, rewards, {{itemId, RowWhole(*goods, "productValue")}});
+    answer[kShopCounts] = counts;
+    return answer;
+}
+
 }  // namespace
 
 DailyRules LoadDailyRules(const std::string& contentFolder) {
@@ -248,6 +314,9 @@ void RegisterDailyFunctions(ServerFunctionRegistry& registry, DailyRules rules, 
     });
     registry.Register("DailyMissionReward", [shared, rewards](ServerFunctionContext& context) {
         return DailyMissionReward(context, *shared, rewards);
+    });
+    registry.Register("BuyDailyShopProduct", [rewards](ServerFunctionContext& context) {
+        return BuyDailyShopProduct(context, rewards);
     });
 }
 

@@ -1,5 +1,6 @@
 // korvane-server as a player meets it over HTTP with the shipped content: the attendance reward, an
-// achievement and a mail are each paid once, and the game's own write of the achievement list is refused.
+// achievement and a mail are each paid once, the daily shop sells within its limits, and the game's own
+// write of the achievement list is refused.
 #include <filesystem>
 #include <fstream>
 
@@ -64,14 +65,25 @@ TEST(DailyServerTest, ClaimsOverHttpArePaidOnceAndTheAchievementListIsTheServers
         const FunctionResult again = call(claim.function, claim.argument);
         EXPECT_TRUE(again.Failed() || again.Result == json({{"result", false}})) << again.Result.dump();
     }
+    // The daily shop: today's core slot 0 is 10 stamps for 20 core, the ad slot 0 is 1000 gold.
+    const FunctionResult core = call("BuyDailyShopProduct", json{{"Tab", "core"}, {"Slot", 0}});
+    ASSERT_FALSE(core.Failed()) << core.Error->Message;
+    expected["CO"] -= 20;
+    const FunctionResult ad = call("BuyDailyShopProduct", json{{"Tab", "admob"}, {"Slot", 0}});
+    ASSERT_FALSE(ad.Failed()) << ad.Error->Message;
+    expected["GD"] += 1000;
+    EXPECT_EQ(ad.Result["DailyShopInfo"],
+              json::parse(R"({"count_cores":[1,0,0,0,0,0],"count_admobs":[1,0,0,0,0,0]})"));
+    EXPECT_TRUE(call("BuyDailyShopProduct", json{{"Tab", "admob"}, {"Slot", 0}}).Failed()) << "once a day";
     const auto now = balances();
     for (const char* code : {"GD", "CO"}) EXPECT_EQ(now.at(code), expected.at(code)) << code;
 
-    const auto refused = AwaitDone(queue, [&](auto ok, auto fail) {
-        client.WritePlayerData({{"UserAchievements", R"([{"type": "START_GAME", "progressIDX": 1}])"}}, ok,
-                               fail);
-    });
-    EXPECT_EQ(refused.ErrorCode(), "NotAuthorized");
+    for (const char* key : {"UserAchievements"}) {
+        const auto refused = AwaitDone(queue, [&](auto ok, auto fail) {
+            client.WritePlayerData({{key, R"([{"type": "START_GAME", "progressIDX": 1}])"}}, ok, fail);
+        });
+        EXPECT_EQ(refused.ErrorCode(), "NotAuthorized") << key;
+    }
 }
 
 }  // namespace

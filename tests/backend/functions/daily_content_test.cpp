@@ -132,12 +132,13 @@ TEST_F(DailyContentTest, MidnightEmptiesTheDaysCountersAndStartsTheNextPeriod) {
                  {"PartAdmob", "0"},
                  {"PilotAdmob", "1"}});
     const auto written = AwaitDone(backend.Queue(), [&](auto ok, auto fail) {
-        client->WritePlayerData(
-            {{"DailyAdmobBattery", "4"},
-             {"DailyShopInfo", R"({"count_cores":[1,0,0,0,0,2],"count_admobs":[0,0,0,0,0,1]})"}},
-            ok, fail);
+        client->WritePlayerData({{"DailyAdmobBattery", "4"}}, ok, fail);
     });
     ASSERT_FALSE(written.error) << written.Report();
+    // The shop's counters are the server's: a purchase of each kind fills them.
+    ASSERT_FALSE(Call("AddCurrency", json{{"Key", "CO"}, {"Num", 20}}).Failed());
+    ASSERT_FALSE(Call("BuyDailyShopProduct", json{{"Tab", "core"}, {"Slot", 0}}).Failed());
+    ASSERT_FALSE(Call("BuyDailyShopProduct", json{{"Tab", "admob"}, {"Slot", 5}}).Failed());
     const int64_t period = Period();
     EXPECT_EQ(period, 69) << "2026-03-10 is the 69th day from 2026-01-01";
     auto dayCount = [&] {
@@ -257,6 +258,98 @@ TEST_F(DailyContentTest, APointRewardPaysItsRowOnceAndTheBattlePassRowNeedsAPass
     const FunctionResult stale =
         Call("DailyMissionReward", json{{"MissionPoint", 40}, {"BattlePass", 0}, {"DayCount", period - 1}});
     EXPECT_EQ(stale.Result, json({{"resultDay", period}}));
+}
+
+// ---- the daily shop ----
+
+// Today's set is 0 in the shipped data: the core tab's slot 0 sells 10 stamps for 20 core, the ad tab's
+// slot 0 sells 1000 gold.
+TEST_F(DailyContentTest, TheDailyShopPaysGrantsAndCountsInOneCallUpToItsLimits) {
+    ASSERT_FALSE(Call("AddCurrency", json{{"Key", "CO"}, {"Num", 100}}).Failed());
+    const int64_t core = Balance("CO"), gold = Balance("GD");
+    const auto buy = [&](const char* tab, int slot) {
+        return Call("BuyDailyShopProduct", json{{"Tab", tab}, {"Slot", slot}});
+    };
+    for (int n = 1; n <= 3; ++n) {
+        const FunctionResult bought = buy("core", 0);
+        ASSERT_FALSE(bought.Failed()) << bought.Error->Message;
+        EXPECT_EQ(bought.Result["DailyShopInfo"]["count_cores"][0], n);
+        EXPECT_EQ(bought.Result["ItemIDs"].size() + bought.Result["ItemGrantResults"].size(), 1u);
+    }
+    EXPECT_EQ(Balance("CO"), core - 60);
+    EXPECT_EQ(Stack("Itm_UP_N_Stamp"), 30);
+    EXPECT_EQ(Refusal("BuyDailyShopProduct", json{{"Tab", "core"}, {"Slot", 0}}), "InvalidRequest")
+        << "three a day";
+
+    // The same slot on the ad tab counts on its own, once.
+    const FunctionResult ad = buy("admob", 0);
+    ASSERT_FALSE(ad.Failed()) << ad.Error->Message;
+    EXPECT_EQ(ad.Result["DailyShopInfo"], json::parse(R"({"count_cores":[3,0,0,0,0,0],
+                                                          "count_admobs":[1,0,0,0,0,0]})"));
+    EXPECT_EQ(Balance("GD"), gold + 1000);
+    EXPECT_EQ(Balance("CO"), core - 60) << "ad-paid goods cost no core";
+    EXPECT_EQ(Refusal("BuyDailyShopProduct", json{{"Tab", "admob"}, {"Slot", 0}}), "InvalidRequest");
+    EXPECT_EQ(json::parse(PlayerData("DailyShopInfo")), ad.Result["DailyShopInfo"]);
+
+    // Midnight zeroes the counters.
+    backend.Clock().Advance(seconds(1));
+    EXPECT_EQ(json::parse(PlayerData("DailyShopInfo")),
+              json::parse(R"({"count_cores":[0,0,0,0,0,0],"count_admobs":[0,0,0,0,0,0]})"));
+    EXPECT_FALSE(buy("core", 0).Failed()) << "a new day sells again";
+}
+
+TEST_F(DailyContentTest, TheDailyShopRefusesBadRequestsAndKeepsEverything) {
+    ASSERT_FALSE(Call("AddCurrency", json{{"Key", "CO"}, {"Num", 49}}).Failed());
+    const std::string goods = R"([{"idx": 1, "productKey": "Itm_UP_N_Stamp", "productValue": 10,
+                                   "payType": "core", "payValue": 20},
+                                  {"idx": 2, "productKey": "NoSuchItem", "productValue": 1,
+                                   "payType": "core", "payValue": 1},
+                                  {"idx": 16, "productKey": "Itm_UP_N_MemChip_Pack", "productValue": 10,
+                                   "payType": "core", "payValue": 50}])";
+    ASSERT_FALSE(Call("SetGameData", json{{"Key", "DailyShopProduct"}, {"Value", goods}}).Failed());
+    const auto before = Combined().Currencies;
+    struct Case {
+        const char* what;
+        json argument;
+        std::string code;
+    };
+    const Case cases[] = {
+        {"an unknown tab", {{"Tab", "gold"}, {"Slot", 0}}, "InvalidRequest"},
+        {"no tab", {{"Slot", 0}}, "InvalidRequest"},
+        {"a slot below 0", {{"Tab", "core"}, {"Slot", -1}}, "InvalidAmount"},
+        {"a slot past 5", {{"Tab", "core"}, {"Slot", 6}}, "InvalidAmount"},
+        {"goods the set names but the goods list lacks", {{"Tab", "core"}, {"Slot", 2}}, "ItemNotFound"},
+        {"goods naming no item", {{"Tab", "core"}, {"Slot", 1}}, "ItemNotFound"},
+        {"core one short of the price", {{"Tab", "core"}, {"Slot", 5}}, "InsufficientFunds"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Refusal("BuyDailyShopProduct", c.argument), c.code);
+    }
+    ASSERT_FALSE(Call("SetGameData", json{{"Key", "DailyShopProductIdx"}, {"Value", "7"}}).Failed());
+    EXPECT_EQ(Refusal("BuyDailyShopProduct", json{{"Tab", "core"}, {"Slot", 0}}), "ItemNotFound")
+        << "today names a set the list lacks";
+    EXPECT_EQ(Combined().Currencies, before);
+    EXPECT_EQ(Stack("Itm_UP_N_Stamp"), 0);
+    EXPECT_EQ(PlayerData("DailyShopInfo"), "(absent)");
+}
+
+TEST_F(DailyContentTest, ARepeatedDailyShopRequestGetsItsStoredAnswer) {
+    ASSERT_FALSE(Call("AddCurrency", json{{"Key", "CO"}, {"Num", 100}}).Failed());
+    client->FailNext("BuyDailyShopProduct", InjectedFault::AnswerLost);
+    const auto send = [&] {
+        return Await<FunctionResult>(backend.Queue(), [&](auto ok, auto fail) {
+            client->CallServerFunction("BuyDailyShopProduct", json{{"Tab", "core"}, {"Slot", 0}}, false, ok,
+                                       fail, "shop-1");
+        });
+    };
+    ASSERT_TRUE(send().error);
+    const auto retried = send();
+    ASSERT_TRUE(retried.value && !retried.value->Failed());
+    EXPECT_TRUE(retried.value->Repeated);
+    EXPECT_EQ(retried.value->Result["DailyShopInfo"]["count_cores"][0], 1);
+    EXPECT_EQ(Balance("CO"), 80);
+    EXPECT_EQ(Stack("Itm_UP_N_Stamp"), 10);
 }
 
 // ---- achievements ----
