@@ -105,8 +105,8 @@ std::vector<ScheduledMail> LoadMailRules(const std::string& contentFolder, const
                 file.Fail(std::string("\"") + key + "\" must be a UTC time \"YYYY-MM-DDThh:mm:ss.sssZ\"");
             return *parsed;
         };
-        ScheduledMail mail{
-            {text("MailKey"), text("Title"), text("Message"), {}}, time("From"), time("Until")};
+        ScheduledMail mail{{text("MailKey"), text("Title"), text("Message"), {}}, time("From")};
+        if (entry.contains("Until")) mail.Until = time("Until");
         if (mail.mail.MailKey.empty()) file.Fail("a mail's \"MailKey\" must not be empty");
         for (const ScheduledMail& earlier : scheduled)
             if (earlier.mail.MailKey == mail.mail.MailKey)

@@ -27,7 +27,7 @@ struct Mail {
 struct ScheduledMail {
     Mail mail;
     std::chrono::system_clock::time_point From;
-    std::chrono::system_clock::time_point Until;
+    std::chrono::system_clock::time_point Until = std::chrono::system_clock::time_point::max();  // no "Until": no end
 };
 
 // Reads "<contentFolder>/rules/mail.json"; every reward must be an item a reward pays or a part (at most

@@ -241,7 +241,7 @@ void UILobby::OnClickDailyReward() { Open(UIDailyReward::Create, "UIDailyReward"
 
 void UILobby::OnClickNotice() {
     if (UIChapter* chapter = uiChapter.get()) chapter->HidePatchNote_NoticeIcon();
-    Open(UINotice::Create, "UINotice");
+    UINotice::Create();
 }
 
 void UILobby::OnClickCurrencyButton() {

@@ -3,7 +3,11 @@
 #include <cstdio>
 #include <limits>
 
+#include "engine/core/fields.h"
 #include "engine/core/log.h"
+#include "game/shop/mail_text.h"
+#include "game/text/text_enums.h"
+#include "game/text/ui_text_tool.h"
 
 namespace {
 
@@ -58,14 +62,26 @@ bool ReadTime(const json& record, const char* key, std::chrono::system_clock::ti
 
 }  // namespace
 
+std::string mail_text::MailText(const std::string& text) {
+    if (text.empty() || text.front() != '#') return text;
+    std::string name;
+    for (char c : text)
+        if (c != '#') name += c;
+    Infos::UIText_Mail key = Infos::UIText_Mail::END;
+    if (!engine::ParseEnum(name, key)) key = Infos::UIText_Mail::END;
+    return UITextTool::Get().GetMailText(key);
+}
+
+// The one reader of a mail record: its title and message become the texts shown.
 std::optional<UIMail::MailData> UIMail::ReadMailData(const json& record, std::string& why) {
     if (!record.is_object()) {
         why = "the mail is no object";
         return std::nullopt;
     }
     MailData mail;
+    std::string title, message;
     const bool read = ReadInt(record, "mailIdx", mail.mailIdx, why) && ReadText(record, "mailKey", mail.mailKey, why) &&
-                      ReadText(record, "title", mail.title, why) && ReadText(record, "message", mail.message, why) &&
+                      ReadText(record, "title", title, why) && ReadText(record, "message", message, why) &&
                       ReadInt(record, "isConfrim", mail.isConfrim, why) &&
                       ReadTime(record, "receiveDay", mail.receiveDay, why) &&
                       ReadText(record, "rewardKey1", mail.rewardKey1, why) &&
@@ -77,6 +93,8 @@ std::optional<UIMail::MailData> UIMail::ReadMailData(const json& record, std::st
                       ReadInt(record, "rewardValue3", mail.rewardValue3, why) &&
                       ReadInt(record, "rewardValue4", mail.rewardValue4, why);
     if (!read) return std::nullopt;
+    mail.title = mail_text::MailText(title);
+    mail.message = mail_text::MailText(message);
     return mail;
 }
 

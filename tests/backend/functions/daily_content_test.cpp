@@ -7,6 +7,7 @@
 #include "backend/backend_test_support.h"
 #include "backend/functions/daily_functions.h"
 #include "backend/functions/game_functions.h"
+#include "backend/functions/item_functions.h"
 #include "backend/functions/mail_functions.h"
 #include "backend/protocol/time_text.h"
 #include "backend/service/database.h"
@@ -519,7 +520,31 @@ TEST(MailRules, AMailPaysOnlyWhatARewardCanPay) {
     };
     TestBackend backend{TransportKind::InProcess, false, UseShippedContent};
     const ItemTable table = LoadItemTable(DefaultTablesFolder(backend.ContentFolder()));
-    EXPECT_TRUE(LoadMailRules(backend.ContentFolder(), table).empty()) << "shipped empty";
+    // The shipped mails: open from 2025 on with no end, each reward a known item within one grant's limits.
+    const GrantRules limits = LoadGrantRules(backend.ContentFolder(), table);
+    const std::vector<ScheduledMail> shipped = LoadMailRules(backend.ContentFolder(), table);
+    ASSERT_EQ(shipped.size(), 2u);
+    EXPECT_EQ(shipped[0].mail.Rewards.size(), 3u) << "the welcome gift: core, gold, stamps";
+    EXPECT_TRUE(shipped[1].mail.Rewards.empty()) << "a note";
+    for (const ScheduledMail& mail : shipped) {
+        SCOPED_TRACE(mail.mail.MailKey);
+        EXPECT_LE(mail.From, sys_days(year(2025) / 1 / 1));
+        EXPECT_EQ(mail.Until, system_clock::time_point::max());
+        EXPECT_LE(mail.mail.Title.size(), 2000u);
+        EXPECT_LE(mail.mail.Message.size(), 2000u);
+        EXPECT_FALSE(mail.mail.Title.empty());
+        EXPECT_LE(mail.mail.Rewards.size(), kMailRewardSlots);
+        for (const auto& [itemId, count] : mail.mail.Rewards) {
+            SCOPED_TRACE(itemId);
+            const std::string kind = table.UseItemKind(itemId);
+            ASSERT_FALSE(kind.empty()) << "no use item";
+            const auto stack = limits.UseItems.find(kind);
+            const auto counter = limits.Counters.find(kind + "Num");
+            ASSERT_TRUE(stack != limits.UseItems.end() || counter != limits.Counters.end()) << "no limit for " << kind;
+            EXPECT_GE(count, 1);
+            EXPECT_LE(count, stack != limits.UseItems.end() ? stack->second : counter->second);
+        }
+    }
     for (const auto& c : faulty) {
         SCOPED_TRACE(c.what);
         std::ofstream(backend.ContentFolder() + "/rules/mail.json") << R"({"Mails": )" << c.mails << "}";

@@ -6,6 +6,8 @@
 #include <chrono>
 
 #include "engine/core/log.h"
+#include "game/shop/mail_text.h"
+#include "game/text/text_fixture.h"
 
 namespace {
 
@@ -28,7 +30,7 @@ TEST(UIMailTest, TheMailBoxIsReadFromTheResultAsAnObjectOrItsText) {
         const UIMail::MailData& read = (*box)[0].second;
         EXPECT_EQ((*box)[0].first, "m7");
         EXPECT_EQ(read.mailIdx, 7);
-        EXPECT_EQ(read.title, "#GB_TIER_TITLE");
+        EXPECT_EQ(read.message, "hello");
         EXPECT_EQ(read.rewardKey1, "Itm_UP_N_Stamp");
         EXPECT_EQ(read.rewardValue1, 3);
         EXPECT_EQ(read.receiveDay, std::chrono::sys_days(std::chrono::year(2024) / 5 / 1) + std::chrono::hours(12) +
@@ -63,6 +65,46 @@ TEST(UIMailTest, AnswersWithoutAMailBoxAndMailsThatCannotBeReadAreHandledApart) 
     EXPECT_FALSE(UIMail::HasUnreceived(*box));
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "mail \"b\" left out"));
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "mail \"e\" left out"));
+}
+
+// A title or message that begins with "#" names a text of the mail table, shown in the player's
+// language (english when that column is empty); any other text is shown as it comes.
+class UIMailTextTest : public korvane_test::TextTablesTest {
+protected:
+    void SetUp() override {
+        TextTablesTest::SetUp();
+        WriteSource("UI_Text.Entities_MailTexts.tsv",
+                    korvane_test::TextFile({korvane_test::TextLine("GB_TIER_TITLE", "tier"),
+                                            korvane_test::TextLine("GB_RK_1_TITLE", "rank", {{kJapanese, ""}})}));
+        BuildTables();
+    }
+};
+
+TEST_F(UIMailTextTest, TitlesAndMessagesBeginningWithAHashNameAMailText) {
+    const struct {
+        std::string text;
+        std::string shown;
+    } cases[] = {
+        {"#GB_TIER_TITLE", "tier:japanese"},
+        {"#GB_RK_1_TITLE", "rank:english"},  // the japanese cell is empty
+        {"GB_TIER_TITLE", "GB_TIER_TITLE"},
+        {"#Nope", ""},
+        {"#END", ""},
+        {"Season #3", "Season #3"},
+        {"#GB_TIER#_TITLE", "tier:japanese"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string why;
+        const auto mail = UIMail::ReadMailData(json{{"title", c.text}, {"message", c.text}}, why);
+        ASSERT_TRUE(mail.has_value()) << why;
+        EXPECT_EQ(mail->title, c.shown);
+        EXPECT_EQ(mail->message, c.shown);
+    }
+    engine::LogCapture log;
+    EXPECT_EQ(mail_text::MailText("#Nope"), "");
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "END by GetMailText"));
 }
 
 }  // namespace

@@ -228,6 +228,18 @@ TEST_F(NoticeContentTest, EveryNoticeHasATitleAndContentInEveryLanguage) {
     }
     EXPECT_TRUE(TakeErrors().empty());
     EXPECT_EQ(ctx.errorCount(), 0);
+    // The current patch note ("PatchNoteIdx") is one of the notices, and no notice is newer than it.
+    std::ifstream patchNote(ContentFolder() / "backend/game_data/PatchNoteIdx.txt");
+    int current = 0;
+    ASSERT_TRUE(patchNote >> current) << "PatchNoteIdx.txt holds no number";
+    int newest = 0;
+    bool found = false;
+    for (const UIText_Notice_Entity& row : notices.Entities_NoticeInfos) {
+        newest = std::max(newest, row.idx);
+        found = found || row.idx == current;
+    }
+    EXPECT_TRUE(found) << "no notice " << current;
+    EXPECT_EQ(newest, current);
 }
 
 }  // namespace

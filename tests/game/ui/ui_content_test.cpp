@@ -23,7 +23,7 @@ const std::set<std::string_view> kAwaited = {
     "UIPilot_BuildUp", "UIPilot_Upgrade", "UIPilot_RankUp", "UIPilot_Change", "UIPilot_Change_TimeReward",
     "UIUserLevelPopUp", "UIPilotGacha", "UIBattery",
     "UIBattlePassPopUp", "UIDailyMission", "UIDailyMissionRewardPopup", "UIDailyReward", "UIMailDetail",
-    "UINotice", "UIOption", "UIOption_SelectLanguage", "UIOption_VoiceLanguage", "UIDeleteAccount",
+    "UIOption", "UIOption_SelectLanguage", "UIOption_VoiceLanguage", "UIDeleteAccount",
     "UIGlobalBattle_Lobby", "UIGlobalBattle_SelectSkill", "UIGlobalBattle_CountDown",
     "UIGlobalBattle_ClearStage", "UIGlobalBattle_RestStage", "UIGlobalBattle_RewardPanel", "UIGlobalBattle",
     "UIGlobalBattle_ChangedTier", "UIGlobalBattle_HeroRank", "UIGlobalBattle_Shop", "UITestReward",
