@@ -5,6 +5,7 @@
 #include "engine/core/fields.h"
 #include "engine/core/log.h"
 #include "engine/core/text_format.h"
+#include "engine/core/whole_number.h"
 #include "game/account/operation_support.h"
 #include "game/account/lobby_operations.h"
 #include "game/account/player_info.h"
@@ -91,7 +92,10 @@ std::vector<std::shared_ptr<Item>> DrawnItems(PlayerInfo& player, const json& re
             continue;
         }
         const ItemID id = ItemTool::GetItemID(draw.value("ItemId", ""));
-        const std::shared_ptr<Item> shown = id == ItemID::none_drop ? nullptr : player.CreateDropItem(id, draw.value("Count", 1));
+        // A count that is no whole number an int holds names no amount to show.
+        const std::optional<int> count = engine::WholeNumber<int>(draw.value("Count", json(1)));
+        const std::shared_ptr<Item> shown =
+            id == ItemID::none_drop || !count || *count < 1 ? nullptr : player.CreateDropItem(id, *count);
         if (shown) {
             drawn.push_back(shown);
         } else {
@@ -273,7 +277,7 @@ void SubtractAdmob(PlayerInfo& player, const std::string& function, int User::*c
             // The backend answers with the draws left; an answer without it counts one down.
             const json left = result.is_object() ? result.value("result", json()) : json();
             int& count = (*self->user).*counter;
-            count = left.is_number_integer() ? left.get<int>() : std::max(0, count - 1);
+            count = engine::WholeNumber<int>(left).value_or(std::max(0, count - 1));
             engine::Debug::Log(function + " Success");
         },
         std::move(after), [function, failed](bool) { Fail(function + " Error", failed); });

@@ -461,6 +461,148 @@ TEST_F(ShopOperationsTest, APartLevelUpKeepsTheLevelOnlyWhenTheBackendTakesIt) {
     EXPECT_EQ(Record().Gold, gold - 110);
     EXPECT_TRUE(Called("DailyMission PartUpgrade 1"));
     EXPECT_EQ(Player().AchievementProgress(AchievementsType::PART_LEVELUP_1), 1);
+
+    // A refusal takes back only the level it set: one set while the call was out stays.
+    EXPECT_TRUE(PartLevelUp(Player(), part, 1, UseItemType::Memory_Weapon, 1, CountSuccess(), CountFailure()));
+    EXPECT_EQ(part->itemLevel, 3);
+    part->itemLevel = 7;
+    Settle();
+    EXPECT_EQ(failures, 2);
+    EXPECT_EQ(part->itemLevel, 7);
+    EXPECT_EQ(Stored(part->instanceID)->CustomData.at("ItemLevel"), "2");
+}
+
+TEST_F(ShopOperationsTest, AnOperationRefusedBeforeSendingRunsItsFailureAndChangesNothing) {
+    const Items owned = Give({{ItemID::Itm_Wp_N_CShooter, 1}, {ItemID::Itm_Wp_N_CShooter, 1},
+                              {ItemID::Itm_Wp_N_CShooter, 1}, {ItemID::Itm_Wp_L_CShooter, 1},
+                              {ItemID::Itm_UP_N_Stamp, 3}});
+    std::shared_ptr<RoboPart> legend;
+    std::vector<std::shared_ptr<RoboPart>> normals;
+    for (const auto& item : owned) {
+        auto part = std::dynamic_pointer_cast<RoboPart>(item);
+        if (!part) continue;
+        if (part->GetRoboPartRarity() == RoboPartRarity::Legend) {
+            legend = part;
+        } else {
+            normals.push_back(part);
+        }
+    }
+    ASSERT_TRUE(legend);
+    ASSERT_EQ(normals.size(), 3u);
+    const std::shared_ptr<Item> stamps = Player().FindContainUseItem(ItemID::Itm_UP_N_Stamp);
+    ASSERT_TRUE(stamps);
+    // A part of a kind without an option list of its own, and a material the player does not own.
+    RoboPartInfo petKind = *normals[0]->info();
+    petKind.partType = RoboPartType::Pet2;
+    auto pet = std::make_shared<RoboPart>(*normals[0]);
+    pet->instanceID = "second-pet";
+    pet->Item::info = &petKind;
+    Player().hasItemList.push_back(pet);
+    auto stranger = std::make_shared<RoboPart>(*normals[2]);
+    stranger->instanceID = "not-owned";
+
+    const auto snapshot = [&] {
+        std::map<std::string, decltype(backend::ItemInstance::CustomData)> stored;
+        for (const auto& instance : Combined().Inventory) stored[instance.ItemInstanceId] = instance.CustomData;
+        return stored;
+    };
+    const auto before = snapshot();
+    const size_t ownedCount = Player().hasItemList.size();
+    const auto options = normals[0]->itemOptions;
+    using Run = std::function<void(OperationAction after, OperationAction failed)>;
+    const struct {
+        const char* why;
+        Run run;
+        const char* logged;
+    } cases[] = {
+        {"a build-up of a kind with no option list",
+         [&](auto after, auto failed) { BuildUpItem(Player(), pet, normals[1], normals[2], after, failed); },
+         "has no option list"},
+        {"a build-up of a Legend part",
+         [&](auto after, auto failed) { BuildUpItem(Player(), legend, normals[1], normals[2], after, failed); },
+         "a Legend part rises no further"},
+        {"a build-up with a material not owned",
+         [&](auto after, auto failed) { BuildUpItem(Player(), normals[0], normals[1], stranger, after, failed); },
+         "is not owned"},
+        {"a decomposition holding no part",
+         [&](auto after, auto failed) { UpdateDecompositionItems(Player(), {stamps}, after, failed); },
+         "no part to decompose"},
+        {"more of a stack than it holds",
+         [&](auto after, auto failed) { UpdateDecompositionItem(Player(), stamps, {}, 4, after, true, failed); },
+         "OverFlow Remove Count!!"},
+        {"a card of an item naming no pilot",
+         [&](auto after, auto failed) { UpdatePilotItem(Player(), stamps, 1, after, false, failed); },
+         "names no pilot"},
+        {"a rank-up without its card",
+         [&](auto after, auto failed) { UpgradePilot(Player(), nullptr, PilotRank::B_Rank, nullptr, 10, after, failed); },
+         "no pilot or card"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        failures = successes = 0;
+        log.Clear();
+        c.run(CountSuccess(), CountFailure());
+        Settle();
+        EXPECT_EQ(failures, 1);
+        EXPECT_EQ(successes, 0);
+        EXPECT_TRUE(Logged(engine::LogLevel::Error, c.logged));
+    }
+    EXPECT_EQ(snapshot(), before) << "nothing was sent";
+    EXPECT_EQ(Player().hasItemList.size(), ownedCount);
+    EXPECT_EQ(normals[0]->itemOptions, options);
+    EXPECT_EQ(stamps->itemValue, 3);
+    std::erase(Player().hasItemList, pet);
+}
+
+TEST_F(ShopOperationsTest, AnAnswerLostOnTheWayIsAskedForAgainAndActsOnce) {
+    const auto storedParts = [&] {
+        size_t parts = 0;
+        for (const auto& instance : Combined().Inventory) parts += instance.ItemClass == "RoboPart";
+        return parts;
+    };
+    const auto ownedParts = [&] { return Player().GetHasItems(ItemType::RoboPart); };
+
+    // A rare pack: paid once, drawn once.
+    const backend::StoreItem pack{"GachaRarePartPack", {{"CO", 900}}};
+    const int64_t core = Record().Core;
+    client->FailNext("PurchaseGacha", backend::InjectedFault::AnswerLost);
+    std::optional<Items> drawn;
+    PurchaseGachaItems(Player(), &pack, "CO", [&](const Items& items) { drawn = items; }, CountFailure());
+    // The retry waits in real time on the account's routine, which runs with the frames.
+    const auto framesUntil = [&](const std::function<bool()>& done) {
+        return Pump([&] {
+            engine::Engine::Get().RunFrames(1, 0.02f);
+            return done();
+        });
+    };
+    ASSERT_TRUE(framesUntil([&] { return drawn.has_value() || failures > 0; }));
+    Settle();
+    ASSERT_TRUE(drawn);
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(drawn->size(), 10u);
+    EXPECT_EQ(Record().Core, core - 900);
+    EXPECT_EQ(Balances()["CO"], core - 900);
+    const Items parts = ownedParts();
+    EXPECT_EQ(parts.size(), storedParts()) << "every owned part is the backend's, none twice";
+
+    // Their decomposition: revoked once, its yields paid once.
+    Items yields;
+    for (const auto& part : parts) RoboPartDecomposition(Player(), *part, yields);
+    int64_t yieldedGold = 0;
+    for (const auto& item : yields)
+        if (item->itemName == "Gold") yieldedGold += item->itemValue;
+    ASSERT_GT(yieldedGold, 0);
+    const int64_t gold = Record().Gold;
+    client->FailNext("DecompositionItems", backend::InjectedFault::AnswerLost);
+    UpdateDecompositionItems(Player(), parts, CountSuccess(), CountFailure());
+    ASSERT_TRUE(framesUntil([&] { return successes > 0 || failures > 0; }));
+    Settle();
+    EXPECT_EQ(successes, 1);
+    EXPECT_EQ(failures, 0);
+    EXPECT_TRUE(ownedParts().empty());
+    EXPECT_EQ(storedParts(), 0u);
+    EXPECT_EQ(Record().Gold, gold + yieldedGold);
+    EXPECT_EQ(Balances()["GD"], gold + yieldedGold);
 }
 
 // ---- pilots ----

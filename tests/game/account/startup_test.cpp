@@ -363,6 +363,43 @@ TEST_F(StartUpTest, APartSetIndexOutsideTheListUsesTheFirstSetAndAnUnownedPilotL
     EXPECT_EQ(Player().currentPilot, nullptr);
 }
 
+TEST_F(StartUpTest, ALegendPartWithoutItsValuesIsRolledAgainAtEachStartUntilTheBackendKeepsIt) {
+    Player().hooks.RerollPart = Infos::PlayerInfo::DefaultHooks().RerollPart;
+    const std::string unrolled = R"([{"k":101,"v":0}])";
+    const std::vector<std::string> ids = Grant(json::array({PartGrant("Leg_Soul", 4, unrolled)}));
+    WriteExistingAccount();
+    const auto stored = [&] {
+        std::optional<backend::CombinedInfo> read;
+        backend::CombinedInfoRequest request;
+        request.PlayerId = client->PlayerId();
+        client->ReadCombined(request, [&](const backend::CombinedInfo& info) { read = info; },
+                             [](const backend::BackendError& e) { ADD_FAILURE() << e.ErrorReport(); });
+        EXPECT_TRUE(Pump([&] { return read.has_value(); }));
+        for (const auto& instance : read ? read->Inventory : std::vector<backend::ItemInstance>{})
+            if (instance.ItemInstanceId == ids[0]) return json::parse(instance.CustomData.at("ItemOptions"));
+        return json();
+    };
+    const auto owned = [&] {
+        auto part = std::dynamic_pointer_cast<Infos::RoboPart>(Player().FindItemFromID(ids[0]));
+        return part ? json::parse(part->GetPartOptionJson()) : json();
+    };
+
+    // The backend refuses the new options: the part keeps what it holds and the game goes on.
+    client->FailNext("UpdateUserItemCustomData", InjectedFault::FunctionError);
+    StartUp();
+    EXPECT_EQ(stored(), json::parse(unrolled));
+    EXPECT_EQ(owned(), json::parse(unrolled)) << "given back";
+    EXPECT_TRUE(Logged(engine::LogLevel::Error, "RerollPart Error"));
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "CreateError"), 0);
+
+    // The next start rolls it again, and the backend keeps it.
+    NextRun();
+    StartUp();
+    EXPECT_NE(stored(), json::parse(unrolled));
+    EXPECT_EQ(stored(), owned());
+    EXPECT_TRUE(LoggedText("Reroll Sucess , itemId :" + ids[0]));
+}
+
 TEST_F(StartUpTest, EachFailedStepIsReportedAndItsRetryCompletesTheStartUpOnce) {
     struct Case {
         const char* target;
