@@ -48,7 +48,8 @@ struct AssetRef {
 };
 
 // Sees each asset reference a value holds (a field's, a record's, a list's): its path, its bundle and the
-// C++ type of the asset it names. For tools that check content; loading never needs it.
+// reference's own type, AssetRef<the asset's type> (the asset's type may be incomplete where the field is).
+// For tools that check content; loading never needs it.
 using AssetRefVisitor =
     std::function<void(const std::string& path, const std::string& bundle, const std::type_info& kind)>;
 
@@ -412,7 +413,7 @@ struct FieldCodec<AssetRef<T>> : FieldCodecBase<AssetRef<T>> {
         return false;
     }
     static void VisitRefs(const AssetRef<T>& ref, const AssetRefVisitor& visit) {
-        if (!ref.empty()) visit(ref.path, ref.bundle, typeid(T));
+        if (!ref.empty()) visit(ref.path, ref.bundle, typeid(AssetRef<T>));
     }
 };
 

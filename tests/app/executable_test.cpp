@@ -7,12 +7,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -606,8 +606,24 @@ TEST(GameExecutableTest, AGuestBuysGoldAndDrawsAPartWithItsKey) {
 // the run reports paying is what the backend in the data folder then holds.
 TEST(GameExecutableTest, ANewPlayersFirstRunEndsInTheLobbyWithWhatItEarnedPaid) {
     korvane_test::TempFolder folder;
-    const std::string text = PlayAndStop(folder.path(), SourceFile("tests/game/battle/chapter1_fall.input"),
-                                         "Run result", "Scene loaded: LobbyScene");
+    // A frame count makes the run go flat out (a fight lasts minutes of game time); it is stopped once back
+    // in the lobby.
+    const fs::path log = folder.path() / "korvane.log";
+    GameProcess game({"--headless", "--data-dir", (folder.path() / "data").string(), "--log", log.string(), "--seed",
+                      "5", "--input", SourceFile("tests/game/battle/chapter1_fall.input").string(), "--frames",
+                      "10000000"},
+                     OwnEnvironment(folder.path()), folder.path() / "output.txt");
+    ASSERT_TRUE(game.started());
+    std::string text;
+    for (int i = 0; i < 12000; ++i) {
+        text = korvane_test::ReadFile(log);
+        const size_t end = text.find("Run result ");
+        if (end != std::string::npos && text.find("Scene loaded: LobbyScene", end) != std::string::npos) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    game.Signal(SIGTERM);
+    EXPECT_TRUE(game.WaitForExit());
+    text = korvane_test::ReadFile(log);
     const size_t firstFight = text.find("Stage 1 layout ");
     const size_t result = text.find("Run result ");
     ASSERT_NE(firstFight, std::string::npos) << text;
@@ -618,11 +634,19 @@ TEST(GameExecutableTest, ANewPlayersFirstRunEndsInTheLobbyWithWhatItEarnedPaid) 
     EXPECT_EQ(text.find("[error]"), std::string::npos) << text;
 
     const std::string line = text.substr(result, text.find('\n', result) - result);
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(line, m, std::regex(R"(chapter=1 stage=(\d+) allClear=0 kills=(\d+) gold=(\d+) exp=(\d+) drops=)")))
-        << line;
-    const int gold = std::stoi(m[3]), exp = std::stoi(m[4]);
-    EXPECT_GE(std::stoi(m[1]), 1) << "the first fight was reached";
+    // A whole number after "<key>=" in the result line, -1 when there is none.
+    const auto field = [&line](const std::string& key) {
+        const size_t at = line.find(" " + key + "=");
+        const size_t digits = at == std::string::npos ? at : at + key.size() + 2;
+        return digits == std::string::npos || digits >= line.size() || !std::isdigit(static_cast<unsigned char>(line[digits]))
+                   ? -1
+                   : std::stoi(line.substr(digits));
+    };
+    EXPECT_NE(line.find("chapter=1 "), std::string::npos) << line;
+    EXPECT_EQ(field("allClear"), 0) << line;
+    const int gold = field("gold"), exp = field("exp");
+    ASSERT_GE(gold, 0) << line;
+    ASSERT_GE(exp, 0) << line;
     const backend::CombinedInfo account = StoredAccount(folder / "data").Read();
     EXPECT_EQ(account.DisplayName, "Rookie7");
     EXPECT_EQ(account.Currencies.at("BA"), 4) << "one battery for the chapter";

@@ -20,6 +20,8 @@ import pathlib
 import struct
 import zlib
 
+from ui_parts import centred, image, rect
+
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 UI = ROOT / "content" / "bundles" / "ui" / "UI"
 ANIM = ROOT / "content" / "builtin" / "UI" / "Anim"
@@ -54,25 +56,6 @@ SPRITES = {
     "Set_Lock": (200, 200, 200, 255),
 }
 CELL = 32
-
-
-def rect(anchor_min=(0, 0), anchor_max=(1, 1), size=(0, 0), pos=(0, 0), pivot=None):
-    r = {"type": "RectTransform", "anchorMin": list(anchor_min), "anchorMax": list(anchor_max),
-         "sizeDelta": list(size), "anchoredPosition": list(pos)}
-    if pivot:
-        r["pivot"] = list(pivot)
-    return r
-
-
-def centred(size, pos=(0, 0)):
-    return rect((0.5, 0.5), (0.5, 0.5), size, pos)
-
-
-def image(sprite="", colour=None, raycast=False):
-    c = {"type": "Image", "sprite": sprite, "raycastTarget": raycast}
-    if colour:
-        c["color"] = list(colour)
-    return c
 
 
 def text(value="", size=28, alignment=4):

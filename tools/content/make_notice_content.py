@@ -11,6 +11,8 @@ Run it after changing a notice or the layout; the output is checked in.
 import json
 import pathlib
 
+from ui_parts import centred, image, rect
+
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 UI = ROOT / "content" / "bundles" / "ui" / "UI"
 GAME_DATA = ROOT / "content" / "backend" / "game_data"
@@ -90,25 +92,6 @@ NOTICES[1][1].update({
     "norway": ("Velkommen, pilot!", "Kapittel 1 til 3 er åpne. Klar nivåer for å samle deler, og bygg deretter ut roboten din i lobbyen."),
     "turkey": ("Hoş geldin, pilot!", "1-3. bölümler açıldı. Parça toplamak için aşamaları geç, ardından lobide robotunu geliştir."),
 })
-
-
-def rect(anchor_min=(0, 0), anchor_max=(1, 1), size=(0, 0), pos=(0, 0), pivot=None):
-    r = {"type": "RectTransform", "anchorMin": list(anchor_min), "anchorMax": list(anchor_max),
-         "sizeDelta": list(size), "anchoredPosition": list(pos)}
-    if pivot:
-        r["pivot"] = list(pivot)
-    return r
-
-
-def centred(size, pos=(0, 0)):
-    return rect((0.5, 0.5), (0.5, 0.5), size, pos)
-
-
-def image(sprite="", colour=None, raycast=False):
-    c = {"type": "Image", "sprite": sprite, "raycastTarget": raycast}
-    if colour:
-        c["color"] = colour
-    return c
 
 
 def text(value="", size=28, alignment=4):

@@ -35,33 +35,33 @@ public:
 
     // A template the game's code loads by name, through RoboResources (a bundle) or the built-in resources.
     void FollowTemplate(const std::string& path, const std::string& bundle, const std::string& referrer) {
-        Follow(path, bundle, typeid(engine::Template), referrer);
+        Follow(path, bundle, typeid(engine::AssetRef<engine::Template>), referrer);
     }
     // A tree already loaded (a scene's objects), walked as a template is.
     void FollowTree(const engine::SceneObject* root, const std::string& name) { Walk(root, name); }
-    // Any asset the game's code loads by name.
+    // Any asset the game's code loads by name; kind is the type of a reference to it (AssetRef<T>).
     void Follow(const std::string& path, const std::string& bundle, const std::type_info& kind,
                 const std::string& referrer) {
         if (!seen_.insert({bundle, path}).second) return;
         const std::string name = Name(path, bundle);
-        if (kind == typeid(engine::Template)) {
+        if (kind == typeid(engine::AssetRef<engine::Template>)) {
             const engine::TemplateAsset* found = Load<engine::TemplateAsset>(path, bundle);
             if (!found) return Miss(name, "template", referrer);
             engine::SceneObject* copy = engine::Instantiate(found->get(), holder_->transform());
             if (!copy) return Miss(name, "template that copies", referrer);
             Walk(found->root(), name);
             engine::DestroyImmediate(copy);
-        } else if (kind == typeid(engine::AnimatorControllerAsset)) {
+        } else if (kind == typeid(engine::AssetRef<engine::AnimatorControllerAsset>)) {
             const auto* found = Load<engine::AnimatorControllerAsset>(path, bundle);
             if (!found) return Miss(name, "controller", referrer);
             if (!engine::AnimatorController::FromAsset(*found)) Miss(name, "controller that reads", referrer);
-        } else if (kind == typeid(engine::AnimationClip)) {
+        } else if (kind == typeid(engine::AssetRef<engine::AnimationClip>)) {
             if (!Load<engine::AnimationClip>(path, bundle)) Miss(name, "clip", referrer);
-        } else if (kind == typeid(engine::AudioClip)) {
+        } else if (kind == typeid(engine::AssetRef<engine::AudioClip>)) {
             if (!Load<engine::AudioClip>(path, bundle)) Miss(name, "sound", referrer);
-        } else if (kind == typeid(engine::Sprite)) {
+        } else if (kind == typeid(engine::AssetRef<engine::Sprite>)) {
             if (!Load<engine::Sprite>(path, bundle)) Miss(name, "sprite", referrer);
-        } else if (kind == typeid(engine::Texture2D)) {
+        } else if (kind == typeid(engine::AssetRef<engine::Texture2D>)) {
             if (!Load<engine::Texture2D>(path, bundle)) Miss(name, "texture", referrer);
         } else {
             Miss(name, std::string("asset of a kind the audit cannot load (") + kind.name() + ")", referrer);

@@ -94,8 +94,8 @@ TEST_F(ChapterOneAuditTest, EveryAssetTheFirstChapterReachesLoads) {
     for (const char* bundle : {"robopart", "dropitem"})
         for (const engine::TemplateAsset* model : RoboResources::LoadAll<engine::TemplateAsset>("", bundle))
             audit.FollowTree(model->root(), std::string(bundle) + ":" + model->name());
-    for (const auto& [name, kind] : EnumEntries(EffectManager::ActionType{}))
-        if (kind != EffectManager::ActionType::End)
+    for (const auto& [name, kind] : EnumEntries(Managers::EffectManager::ActionType{}))
+        if (kind != Managers::EffectManager::ActionType::End)
             audit.FollowTemplate(std::string("Prefabs/Effect/") + name, "effect", "the effect kind's default");
     for (const std::string& screen : kPathScreens) audit.FollowTemplate(screen, "ui", "the code that opens it");
 
