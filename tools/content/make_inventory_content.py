@@ -20,7 +20,7 @@ import pathlib
 import struct
 import zlib
 
-from ui_parts import centred, image, rect
+from ui_parts import centred, image, node, rect, text
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 UI = ROOT / "content" / "bundles" / "ui" / "UI"
@@ -56,19 +56,6 @@ SPRITES = {
     "Set_Lock": (200, 200, 200, 255),
 }
 CELL = 32
-
-
-def text(value="", size=28, alignment=4):
-    return {"type": "Text", "text": value, "fontSize": size, "alignment": alignment}
-
-
-def node(name, components, children=None, active=True):
-    n = {"name": name, "components": components}
-    if not active:
-        n["active"] = False
-    if children:
-        n["children"] = children
-    return n
 
 
 def item_element(name, create_type, prefix):

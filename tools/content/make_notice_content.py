@@ -11,7 +11,7 @@ Run it after changing a notice or the layout; the output is checked in.
 import json
 import pathlib
 
-from ui_parts import centred, image, rect
+from ui_parts import centred, image, node, rect, text
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 UI = ROOT / "content" / "bundles" / "ui" / "UI"
@@ -92,19 +92,6 @@ NOTICES[1][1].update({
     "norway": ("Velkommen, pilot!", "Kapittel 1 til 3 er åpne. Klar nivåer for å samle deler, og bygg deretter ut roboten din i lobbyen."),
     "turkey": ("Hoş geldin, pilot!", "1-3. bölümler açıldı. Parça toplamak için aşamaları geç, ardından lobide robotunu geliştir."),
 })
-
-
-def text(value="", size=28, alignment=4):
-    return {"type": "Text", "text": value, "fontSize": size, "alignment": alignment}
-
-
-def node(name, components, children=None, active=True):
-    n = {"name": name, "components": components}
-    if not active:
-        n["active"] = False
-    if children:
-        n["children"] = children
-    return n
 
 
 def notice_screen():

@@ -1,4 +1,4 @@
-"""Pieces of interface templates the content generators share: rect transforms and images."""
+"""Pieces of interface templates the content generators share: objects, rect transforms, images and texts."""
 
 
 def rect(anchor_min=(0, 0), anchor_max=(1, 1), size=(0, 0), pos=(0, 0), pivot=None):
@@ -19,3 +19,16 @@ def image(sprite="", colour=None, raycast=False):
     if colour:
         c["color"] = colour if isinstance(colour, str) else list(colour)
     return c
+
+
+def text(value="", size=28, alignment=4):
+    return {"type": "Text", "text": value, "fontSize": size, "alignment": alignment}
+
+
+def node(name, components, children=None, active=True):
+    n = {"name": name, "components": components}
+    if not active:
+        n["active"] = False
+    if children:
+        n["children"] = children
+    return n
