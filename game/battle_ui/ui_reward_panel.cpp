@@ -223,7 +223,7 @@ engine::Routine UIRewardPanel::LevelBarRoutine() {
 }
 
 // One line a run, what the account is about to be paid: the drops by item (parts by their model).
-void UIRewardPanel::LogRunResult(PlayManager* driver, int exp) const {
+void UIRewardPanel::LogRunResult(PlayManager* driver, int gold, int exp) const {
     std::map<std::string, int64_t> drops;
     for (const ItemPtr& item : rewardItems) {
         if (!item) continue;
@@ -238,7 +238,7 @@ void UIRewardPanel::LogRunResult(PlayManager* driver, int exp) const {
     engine::Debug::Log("Run result chapter=" + std::to_string(chapter_) + " stage=" + std::to_string(clearStage_) +
                        " allClear=" + (isAllClear ? "1" : "0") +
                        " kills=" + std::to_string(driver ? driver->KillMonsterCount : 0) +
-                       " gold=" + std::to_string(driver ? driver->GetTotalCoin() : 0) + " exp=" + std::to_string(exp) +
+                       " gold=" + std::to_string(gold) + " exp=" + std::to_string(exp) +
                        " drops=" + listed);
 }
 
@@ -247,14 +247,14 @@ engine::Routine UIRewardPanel::ItemRoutine(int exp) {
     PlayManager* driver = PlayManager::FindExisting();
     rewardItems.clear();
     if (driver && driver->ItemSetter) rewardItems = driver->ItemSetter->DropInvenItems;
-    LogRunResult(driver, exp);
+    const int gold = driver ? driver->GetTotalCoin() : 0;
+    LogRunResult(driver, gold, exp);
     const auto addUseItem = [&](Infos::UseItemType type, Infos::ItemID id, int64_t value) {
         Infos::UseItemInfo* info =
             account.UseitemInfos ? account.UseitemInfos->FindUseItemInfo(type) : nullptr;
         if (auto item = Infos::ItemManager::UseItem_Create(false, info, id, value))
             rewardItems.push_back(std::move(item));
     };
-    const int gold = driver ? driver->GetTotalCoin() : 0;
     if (gold > 0) addUseItem(Infos::UseItemType::Gold, Infos::ItemID::Value_ACC_N_Gold, gold);
     if (exp > 0) addUseItem(Infos::UseItemType::UserLevelExp, Infos::ItemID::Value_ACC_N_EXP, exp);
     ui_support::SetShown(emptyText.get(), rewardItems.empty());

@@ -78,7 +78,7 @@ private:
     void StartLevelBar();
     engine::Routine LevelBarRoutine();
     engine::Routine ItemRoutine(int exp);
-    void LogRunResult(Managers::PlayManager* driver, int exp) const;
+    void LogRunResult(Managers::PlayManager* driver, int gold, int exp) const;
     engine::Routine FillRoutine();
     void ShowLevelPercent();
     void ShowMaxLevel(int level);

@@ -89,38 +89,38 @@ private:
         return text;
     }
 
-    void Miss(const std::string& name, const std::string& what, const std::string& referrer) {
-        misses_.push_back("no " + what + " " + name + ", referenced by " + referrer);
-    }
-
-    void Walk(const engine::SceneObject* object, const std::string& where) {
-        if (!object) return;
-        const std::string here = where + "/" + object->name();
-        for (const auto& component : object->components()) {
-            const std::string referrer = here + " " + component->type().name;
-            component->type().VisitAssetRefs(
-                *component, [&](const std::string& path, const std::string& bundle, const std::type_info& kind) {
-                    references_.push_back({path, bundle, &kind, referrer});
-                });
-        }
-        for (const auto& child : object->children()) Walk(child.get(), here);
-        // Followed once the tree is walked: a followed template's copy must not change what is walked.
-        while (!references_.empty()) {
-            const Reference next = std::move(references_.back());
-            references_.pop_back();
-            Follow(next.path, next.bundle, *next.kind, next.referrer);
-        }
-    }
-
     struct Reference {
         std::string path, bundle;
         const std::type_info* kind;
         std::string referrer;
     };
 
+    // Every reference of the tree is collected first and followed after: following copies templates, which
+    // must not happen while the tree is being walked.
+    void Walk(const engine::SceneObject* object, const std::string& where) {
+        std::vector<Reference> references;
+        Collect(object, where, references);
+        for (const Reference& next : references) Follow(next.path, next.bundle, *next.kind, next.referrer);
+    }
+    static void Collect(const engine::SceneObject* object, const std::string& where, std::vector<Reference>& into) {
+        if (!object) return;
+        const std::string here = where + "/" + object->name();
+        for (const auto& component : object->components()) {
+            const std::string referrer = here + " " + component->type().name;
+            component->type().VisitAssetRefs(
+                *component, [&](const std::string& path, const std::string& bundle, const std::type_info& kind) {
+                    into.push_back({path, bundle, &kind, referrer});
+                });
+        }
+        for (const auto& child : object->children()) Collect(child.get(), here, into);
+    }
+
+    void Miss(const std::string& name, const std::string& what, const std::string& referrer) {
+        misses_.push_back("no " + what + " " + name + ", referenced by " + referrer);
+    }
+
     engine::Ref<engine::SceneObject> holder_;
     std::set<std::pair<std::string, std::string>> seen_;
-    std::vector<Reference> references_;
     std::vector<std::string> misses_;
 };
 
